@@ -1,0 +1,48 @@
+// Everything a job reaches outside itself, one narrow interface per device.
+// Job logic uses only this; the real Env is built from the process
+// environment, tests build one of doubles.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/devices.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/launcher.h"
+#include "platform/screen.h"
+#include "platform/serial.h"
+
+namespace kv::platform {
+
+struct Env {
+  FileSystem* fs = nullptr;
+  Clock* clock = nullptr;
+  Screen* screen = nullptr;
+  Keyboard* keyboard = nullptr;
+  Printer* printer = nullptr;
+  Speaker* speaker = nullptr;
+  Launcher* launcher = nullptr;
+  SerialPorts* serial = nullptr;
+  std::string block_path = "KVBLOCK";  // KV_BLOCK
+  std::string access_code = "4817302651";  // KV_ACCESS_CODE
+};
+
+// Owns the real devices and the Env that points at them.
+class SystemEnv {
+ public:
+  // Reads KV_BLOCK, KV_NOW, KV_KEYS, KV_SCREEN_DUMP, KV_PRINTER, KV_COM1,
+  // KV_COM2 and KV_ACCESS_CODE. A malformed KV_NOW or KV_KEYS throws
+  // std::invalid_argument (the program stops like for a malformed block).
+  SystemEnv();
+  ~SystemEnv();
+  Env& env() { return env_; }
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  Env env_;
+};
+
+}  // namespace kv::platform
