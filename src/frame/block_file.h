@@ -1,0 +1,31 @@
+// The block file: the job state block as text, one key=value item per line.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "frame/COMMONS.h"
+#include "platform/files.h"
+
+namespace kv {
+
+class BlockFileError : public std::runtime_error {
+ public:
+  BlockFileError(int line, const std::string& what) : std::runtime_error(what), line_(line) {}
+  int line() const { return line_; }
+
+ private:
+  int line_;
+};
+
+std::string format_block(const Block& block);
+// Throws BlockFileError with the line number and what is wrong.
+Block parse_block(std::string_view text);
+
+// A missing file gives an empty block.
+Block load_block(platform::FileSystem& fs, const std::string& path);
+// Replaces the file atomically.
+void save_block(platform::FileSystem& fs, const std::string& path, const Block& block);
+
+}  // namespace kv
