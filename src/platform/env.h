@@ -27,6 +27,9 @@ struct Env {
   SerialPorts* serial = nullptr;
   std::string block_path = "KVBLOCK";  // KV_BLOCK
   std::string access_code = "4817302651";  // KV_ACCESS_CODE
+  // KV_NOW was set: a hand-off sets it to the suite's current time, so the
+  // next program runs on from here.
+  bool pass_clock = false;
 };
 
 // Owns the real devices and the Env that points at them.
