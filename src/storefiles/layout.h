@@ -1,0 +1,88 @@
+// The layout tables of the four shared store files (inventory, payroll,
+// sales items, hourly activity). A table names the file, gives its record
+// length and lists every field with its number, display width and type
+// code; the fields lie back to back from byte 0 of the record in entry
+// order. The conversion job writes these files with exactly these layouts
+// and the internal totals job reads them only through the tables.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace kv::storefiles {
+
+// Type codes of a field entry. B is the type of every field number that the
+// loaded table does not describe.
+enum class FieldType : char {
+  Text = 'A',        // the display width in bytes, left-justified, space padded
+  NumberText = 'N',  // the decimal text of a number, space padded to the width
+  Integer = 'I',     // 2 bytes, 16-bit two's complement, low byte first
+  Single = 'S',      // 4 bytes, Microsoft Binary Format
+  Double = 'D',      // 8 bytes, Microsoft Binary Format
+  None = 'B',
+};
+
+constexpr char type_code(FieldType type) { return static_cast<char>(type); }
+
+// Bytes a field takes in the record: the display width for texts, a fixed
+// size for binary numbers whatever the width says.
+std::size_t byte_count(FieldType type, int width);
+
+struct FieldEntry {
+  int number;  // 1-98
+  int width;   // display width
+  FieldType type;
+};
+
+struct LayoutTable {
+  std::string_view title;  // descriptive only
+  std::size_t record_length;
+  std::string_view stem;
+  std::span<const FieldEntry> fields;
+};
+
+constexpr int kLayoutFileCount = 4;
+// Field numbers run from 1 to 98; 99 ends a table.
+constexpr int kLastFieldNumber = 99;
+
+// The table of file number 1-4 (inventory, payroll, sales items, hourly);
+// another number is RunError(5).
+const LayoutTable& layout_table(int file_number);
+
+struct FieldSlice {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+
+// A loaded layout: the type code of every field number 1-99 and the byte
+// slice of every described field within a record.
+class FieldLayout {
+ public:
+  // Throws std::logic_error when the fields do not fit the record length.
+  explicit FieldLayout(const LayoutTable& table);
+  // Loads the layout of file number 1-4; another number is RunError(5).
+  static FieldLayout load(int file_number);
+
+  const LayoutTable& table() const { return *table_; }
+  std::size_t record_length() const { return table_->record_length; }
+  // None (B) for a field number the table does not describe, including
+  // numbers outside 1-99.
+  FieldType type(int field) const;
+  // Empty (offset 0, length 0) for an undescribed field.
+  FieldSlice slice(int field) const;
+  // The highest described field number.
+  int field_count() const { return field_count_; }
+  // Bytes taken by the fields; the rest of the record is unused.
+  std::size_t bytes_used() const { return bytes_used_; }
+
+ private:
+  const LayoutTable* table_;
+  std::array<FieldType, kLastFieldNumber + 1> types_{};
+  std::array<FieldSlice, kLastFieldNumber + 1> slices_{};
+  int field_count_ = 0;
+  std::size_t bytes_used_ = 0;
+};
+
+}  // namespace kv::storefiles
