@@ -29,3 +29,17 @@ Block load_block(platform::FileSystem& fs, const std::string& path);
 void save_block(platform::FileSystem& fs, const std::string& path, const Block& block);
 
 }  // namespace kv
+
+namespace kv {
+
+// One item by key ("run_state", "store_table[5][7]", "polled_flags[1]"), its
+// value in the block file's written form. Throws BlockFileError (line 0) for
+// an unknown key or a malformed value.
+void set_block_item(Block& block, std::string_view key, std::string_view value);
+std::string get_block_item(const Block& block, std::string_view key);
+
+// The written forms of values.
+std::string escape_text(std::string_view bytes);
+std::string format_number(Number value);
+
+}  // namespace kv

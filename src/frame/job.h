@@ -131,4 +131,9 @@ int job_main(int argc, char** argv, const ProgramInfo& info,
 // Runs a job object the way job_main does: JobEnd becomes the status.
 int run_job(Job& job);
 
+// The hand-off itself, for programs that run no prologue (the companion
+// programs): write the block file, then exec program directory + name. A test
+// double's return ends with JobEnd{0}; a failure is a RunError.
+[[noreturn]] void hand_off_program(platform::Env& env, Block& block, const std::string& name);
+
 }  // namespace kv

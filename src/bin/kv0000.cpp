@@ -1,0 +1,9 @@
+#include "frame/job.h"
+#include "tools/companions.h"
+
+int main(int argc, char** argv) {
+  return kv::job_main(argc, argv, {"kv0000", "menu stand-in: shows where the suite stopped and ends", "1.0"},
+                      [](kv::platform::Env& env, kv::Block& block) {
+                        return kv::tools::run_menu_standin(env, block, "KV0000 - back office menu");
+                      });
+}

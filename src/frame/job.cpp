@@ -1,0 +1,151 @@
+#include "frame/job.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "frame/ERRHAND.h"
+#include "frame/block_file.h"
+
+namespace kv {
+
+Job::Job(platform::Env& env, Block& block, std::string program_name, std::string version)
+    : env_(env), block_(block), program_name_(std::move(program_name)), version_(std::move(version)) {}
+
+void Job::run() {
+  block_.version_tag = version_;
+  if (block_.handoff_code == "99") hand_off("KV0VP");
+  PrologueOutcome outcome = PrologueOutcome::Run;
+  if (block_.run_state != 2) {
+    if (run_state_rule() == RunStateRule::TwoOrUtility && block_.run_state == 0) {
+      outcome = PrologueOutcome::Utility;
+    } else {
+      screen().cls();
+      end(0);
+    }
+  }
+  // The trap is armed from here on.
+  if (outcome == PrologueOutcome::Utility) {
+    stmt(0, [&] { utility(); });
+    end(0);
+  }
+  stmt(0, [&] { body(); });
+  finish();
+}
+
+TrapAction Job::handle_error(const RunError& error, int line) {
+  if (in_trap_) throw;  // a failure inside the trap itself is not trapped again
+  in_trap_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{in_trap_};
+  return trap(error, line);
+}
+
+TrapAction Job::trap(const RunError& error, int line) {
+  return errhand(*this, error.number(), line, ErrhandForm::Short);
+}
+
+void Job::hand_off(const std::string& name) {
+  close_all_files();
+  hand_off_program(env_, block_, name);
+}
+
+void hand_off_program(platform::Env& env, Block& block, const std::string& name) {
+  env.screen->dump();
+  save_block(*env.fs, env.block_path, block);
+  platform::HandOffSettings settings;
+  if (env.pass_clock) settings.kv_now = platform::kv_now_text(env.clock->now());
+  settings.kv_keys = env.keyboard->remaining_script();
+  env.launcher->exec(block.program_dir, name, settings);
+  throw JobEnd{0};  // only a test double returns
+}
+
+void Job::finish() {
+  block_.store_ext.clear();
+  hand_off(block_.next_program);
+}
+
+void Job::end(int status) {
+  close_all_files();
+  screen().dump();
+  throw JobEnd{status};
+}
+
+void Job::trap_hand_off(const std::string& name) {
+  try {
+    hand_off(name);
+  } catch (const RunError& error) {
+    try {
+      append_error_log(fs(), {kvdelog_line(program_name_, error.number(), 0, date_text(), time_text())});
+    } catch (const RunError&) {
+      // The log cannot be written either; the exit status still tells.
+    }
+    std::cerr << program_name_ << ": hand-off to " << name << " failed: error " << error.number() << "\n";
+    throw JobEnd{1};
+  }
+}
+
+void Job::color_pair(int pair) {
+  Number fg = block_.normal_fg, bg = block_.normal_bg;
+  switch (pair) {
+    case 2: fg = block_.title_fg, bg = block_.title_bg; break;
+    case 3: fg = block_.pair3_fg, bg = block_.pair3_bg; break;
+    case 4: fg = block_.pair4_fg, bg = block_.pair4_bg; break;
+    default: break;
+  }
+  screen().color(static_cast<int>(fg), static_cast<int>(bg));
+}
+
+std::string Job::date_text() { return platform::date_text(clock().now()); }
+std::string Job::time_text() { return platform::time_text(clock().now()); }
+double Job::timer() { return platform::seconds_since_midnight(clock().now()); }
+
+int run_job(Job& job) {
+  try {
+    job.run();
+  } catch (const JobEnd& end) {
+    return end.status;
+  } catch (const RunError& error) {
+    // Only a failure before the trap is armed, or inside the trap, gets here.
+    std::cerr << job.program_name() << ": " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int job_main(int argc, char** argv, const ProgramInfo& info,
+             const std::function<int(platform::Env&, Block&)>& run) {
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << info.file_name << ": " << info.summary << "\n"
+              << "Usage: " << info.file_name << " [--help | --version]\n"
+              << "Started by a hand-off with the job state block in KV_BLOCK (default ./KVBLOCK).\n";
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << info.file_name << " " << info.version << "\n";
+    return 0;
+  }
+  std::unique_ptr<platform::SystemEnv> system;
+  try {
+    system = std::make_unique<platform::SystemEnv>();
+  } catch (const std::invalid_argument& e) {
+    std::cerr << info.file_name << ": " << e.what() << "\n";
+    return 2;
+  }
+  platform::Env& env = system->env();
+  Block block;
+  try {
+    block = load_block(*env.fs, env.block_path);
+  } catch (const BlockFileError& e) {
+    std::cerr << info.file_name << ": " << env.block_path << ":" << e.line() << ": " << e.what() << "\n";
+    return 2;
+  } catch (const RunError& e) {
+    std::cerr << info.file_name << ": " << env.block_path << ": " << e.what() << "\n";
+    return 2;
+  }
+  return run(env, block);
+}
+
+}  // namespace kv

@@ -1,0 +1,30 @@
+// kvblock: makes and edits block files so shell scripts can drive the suite.
+//
+//   kvblock [--file F] new [--data-dir D] [--program-dir P] [KEY=VALUE ...]
+//   kvblock [--file F] get KEY ...
+//   kvblock [--file F] set KEY=VALUE ...
+//   kvblock [--file F] show
+//
+// The file is F, else KV_BLOCK, else KVBLOCK in the current directory.
+// Values are in the block file's written form (\xHH escapes, \\).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "frame/COMMONS.h"
+#include "platform/files.h"
+
+namespace kv::tools {
+
+// A complete default block for an installation: run state 2, colours, F1 as
+// exit key and F2 as help key, the data and program directories.
+Block default_block(const std::string& data_dir, const std::string& program_dir);
+
+// Runs kvblock with its arguments (without the program name). `default_file`
+// is KV_BLOCK or "KVBLOCK"; `program_dir` the default program directory.
+int run_kvblock(platform::FileSystem& fs, const std::vector<std::string>& args, const std::string& default_file,
+                const std::string& program_dir, std::ostream& out, std::ostream& err);
+
+}  // namespace kv::tools
