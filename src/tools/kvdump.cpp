@@ -1,0 +1,159 @@
+#include "tools/kvdump.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <ostream>
+#include <system_error>
+
+#include "frame/run_error.h"
+#include "storefiles/store_file.h"
+
+namespace kv::tools {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kvdump FILE\n"
+    "Prints a store file as CSV: a header line \"record,1,2,...,N\", then one line per record\n"
+    "with its fields by number. The kind of file is told by the name's stem, whatever the\n"
+    "extension and letter case:";
+
+std::string upper(std::string_view text) {
+  std::string s(text);
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+template <typename T>
+std::string shortest(T value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// A text field as CSV: trailing blanks (spaces and the NUL bytes of a field
+// that was never written as text) dropped, quoted when CSV needs it.
+std::string csv_text(std::string_view bytes) {
+  const std::size_t end = bytes.find_last_not_of(std::string_view(" \0", 2));
+  const std::string_view text = end == std::string_view::npos ? std::string_view{} : bytes.substr(0, end + 1);
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string csv_field(const storefiles::StoreFile& file, int number) {
+  using storefiles::FieldType;
+  switch (file.layout().type(number)) {
+    case FieldType::Text:
+    case FieldType::NumberText:
+      return csv_text(file.field(number).bytes);
+    case FieldType::Integer:
+      return shortest(static_cast<int>(file.integer(number)));
+    case FieldType::Single:
+      return shortest(file.single(number));
+    case FieldType::Double:
+      return shortest(file.double_number(number));
+    case FieldType::None:
+      break;
+  }
+  return {};
+}
+
+void write_usage(std::ostream& os, const DumpRegistry& registry) {
+  os << kUsage;
+  for (const std::string& stem : registry.stems()) os << ' ' << stem;
+  os << "\n";
+}
+
+}  // namespace
+
+void DumpRegistry::add(std::string_view stem, DumpFunction dump) { dumps_[upper(stem)] = std::move(dump); }
+
+const DumpFunction* DumpRegistry::find(std::string_view stem) const {
+  const auto it = dumps_.find(upper(stem));
+  return it == dumps_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> DumpRegistry::stems() const {
+  std::vector<std::string> result;
+  for (const auto& [stem, dump] : dumps_) result.push_back(stem);
+  return result;
+}
+
+DumpRegistry standard_dumps() {
+  DumpRegistry registry;
+  for (int k = 1; k <= storefiles::kLayoutFileCount; ++k) {
+    const storefiles::LayoutTable& table = storefiles::layout_table(k);
+    registry.add(table.stem, [&table](platform::FileSystem& fs, const std::string& path, std::ostream& out,
+                                      std::ostream& err) {
+      return dump_with_layout(storefiles::FieldLayout(table), fs, path, out, err);
+    });
+  }
+  return registry;
+}
+
+std::string file_stem(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return std::string(name.substr(0, name.find('.')));
+}
+
+int dump_with_layout(const storefiles::FieldLayout& layout, platform::FileSystem& fs, const std::string& path,
+                     std::ostream& out, std::ostream& err) {
+  // Opening a record file creates it when it is missing; a dump must not.
+  if (!fs.exists(path, platform::PathMode::Exact)) {
+    err << "kvdump: " << path << ": no such file\n";
+    return 1;
+  }
+  try {
+    storefiles::StoreFile file(layout, fs.open_records(path, layout.record_length(), platform::PathMode::Exact));
+    out << "record";
+    for (int f = 1; f <= layout.field_count(); ++f) out << ',' << f;
+    out << '\n';
+    const std::int64_t count = file.record_count();
+    for (std::int64_t n = 1; n <= count; ++n) {
+      file.read(n);
+      out << n;
+      for (int f = 1; f <= layout.field_count(); ++f) out << ',' << csv_field(file, f);
+      out << '\n';
+    }
+  } catch (const RunError& e) {
+    err << "kvdump: " << path << ": " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int dump_file(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err,
+              const DumpRegistry& registry) {
+  const std::string stem = file_stem(path);
+  const DumpFunction* dump = registry.find(stem);
+  if (dump == nullptr) {
+    err << "kvdump: " << path << ": unknown kind of file \"" << stem << "\"\n";
+    return 2;
+  }
+  return (*dump)(fs, path, out, err);
+}
+
+int run_kvdump(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const DumpRegistry& registry) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    write_usage(out, registry);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "kvdump 1.0\n";
+    return 0;
+  }
+  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+    write_usage(err, registry);
+    return 2;
+  }
+  return dump_file(fs, args[0], out, err, registry);
+}
+
+}  // namespace kv::tools
