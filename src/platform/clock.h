@@ -31,6 +31,9 @@ double seconds_since_midnight(const LocalTime& t); // with its fraction
 std::string kv_now_text(const LocalTime& t);       // YYYY-MM-DD HH:MM:SS.fff, as KV_NOW takes it
 // Parses a KV_NOW value; nullopt when malformed.
 std::optional<LocalTime> parse_kv_now(const std::string& text);
+// The calendar time `seconds` later (earlier when negative); local time is
+// taken as a plain calendar without daylight saving jumps.
+LocalTime add_seconds(const LocalTime& t, double seconds);
 
 // The system clock, started at `start` when given (KV_NOW).
 std::unique_ptr<Clock> make_system_clock(std::optional<LocalTime> start);

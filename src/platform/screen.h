@@ -84,6 +84,10 @@ class Screen {
   int row_ = 1, col_ = 1;
   std::uint8_t attr_ = 0x07;
   bool positioned_ = true;
+  // The last column was just written: the next printable byte first moves
+  // to the next line (so a full row followed by a line end or a full last
+  // row does not scroll an extra time).
+  bool wrap_pending_ = false;
 };
 
 // Code page 437 byte to its UTF-8 glyph (0x00 shows as a space).
