@@ -1,5 +1,6 @@
 // A serial line to a register or a modem: a local port through termios, or a
 // network serial port (RFC 2217). Reads take what has arrived without waiting.
+// docs/serial.md describes the settings and how each kind of port behaves.
 #pragma once
 
 #include <cstddef>
@@ -14,11 +15,15 @@ class SerialPort {
   virtual ~SerialPort() = default;
   // Bytes that have arrived, at most `max`; 0 when none. Never blocks.
   virtual std::size_t read(char* buffer, std::size_t max) = 0;
-  // Waits up to `seconds` until input may be there (poll()).
+  // Waits up to `seconds` until input may be there (poll()). Also returns
+  // true early when the carrier may have changed, so a reader that tests
+  // the carrier after each wait sees a drop at once. 0 only looks.
   virtual bool wait_readable(double seconds) = 0;
   virtual void write(std::string_view bytes) = 0;
   // Carrier detect (DCD).
   virtual bool carrier() = 0;
+  // The speed fall-back: 1200 (or back to 2400). Data bits, parity and stop
+  // bits stay as opened.
   virtual void set_baud(int baud) = 0;
   virtual void close() = 0;
 };
@@ -31,6 +36,24 @@ class SerialPorts {
   virtual ~SerialPorts() = default;
   virtual std::unique_ptr<SerialPort> open(int port_number, const std::string& options) = 0;
 };
+
+// What the serial options text (",RS,CS0,DS0,LF" and the like) asks of the
+// line. Options are separated by commas; case and spaces around them do not
+// matter. Only LF changes the wire; RS, CS, DS, CD, PE, BIN, ASC, TB, RB (with
+// their numbers) and anything unknown are accepted and ignored.
+struct SerialOptions {
+  bool line_feed_after_cr = false;  // LF: a line feed goes out after every CR
+};
+SerialOptions parse_serial_options(std::string_view text);
+
+// `port` with the options applied to what it writes.
+std::unique_ptr<SerialPort> with_serial_options(std::unique_ptr<SerialPort> port,
+                                                const std::string& options);
+
+// Opens one setting, without options: "rfc2217://HOST:PORT" (HOST a name,
+// an IPv4 address or [IPv6]) is a network serial port, anything else a
+// device path opened through termios. Any failure is RunError(68).
+std::unique_ptr<SerialPort> open_serial_setting(const std::string& setting);
 
 }  // namespace kv::platform
 
