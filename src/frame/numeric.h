@@ -23,4 +23,9 @@ std::int16_t add16(std::int16_t a, std::int16_t b);
 std::int16_t sub16(std::int16_t a, std::int16_t b);
 std::int16_t mul16(std::int16_t a, std::int16_t b);
 
+// Money rounded to whole cents with a rounding term just under one half:
+// floor(amount * 100 + 0.4999999888241291) / 100, so that an exact half cent
+// goes down (0.125 -> 0.12, -0.125 -> -0.13).
+double round_to_cents(double amount);
+
 }  // namespace kv

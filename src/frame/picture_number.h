@@ -1,0 +1,27 @@
+// One number field of a picture and the text a value takes in it.
+#pragma once
+
+#include <string>
+
+namespace kv {
+
+struct NumberField {
+  int width = 0;           // characters the field covers in the picture
+  int whole_positions = 0; // "#", "," and the "**" / "$$" positions before the point
+  int places = 0;          // "#" after the point
+  bool point = false;      // "." present
+  bool commas = false;     // "," among the whole positions
+  bool star_fill = false;  // "**": leading spaces become "*"
+  bool dollar = false;     // "$$": a "$" right before the digits
+  bool leading_sign = false;   // "+" in front: "+" or "-" before the digits
+  bool trailing_sign = false;  // "-" or "+" after the field
+  bool trailing_plus = false;  // the trailing sign is "+" (shows "+" for positives)
+  bool exponent = false;       // "^^^^": exponent form E+nn
+};
+
+// The value rounded to the digits the field shows (and to the `significant`
+// digits its type holds), right-aligned in the field; a text too wide for the
+// field is given in full behind a "%".
+std::string format_number_field(const NumberField& field, double value, int significant);
+
+}  // namespace kv
