@@ -30,7 +30,8 @@ void Job::run() {
     end(0);
   }
   stmt(0, [&] { body(); });
-  finish();
+  stmt(0, [&] { finish(); });
+  end(1);  // only a trap that resumed past a failed hand-off gets here
 }
 
 TrapAction Job::handle_error(const RunError& error, int line) {
