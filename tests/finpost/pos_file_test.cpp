@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "finpost/memory_files.h"
+#include "support/memory_file_system.h"
 
 namespace kv::finpost {
 namespace {
@@ -23,7 +23,8 @@ std::string hex(const std::string& bytes) {
 
 class PosFileTest : public ::testing::Test {
  protected:
-  test::MemoryFileSystem fs;
+  testing::MemoryFileSystem fs;
+  std::string bytes() const { return fs.get(kPath).value_or(""); }
 };
 
 TEST_F(PosFileTest, OpeningAMissingFileCreatesItEmpty) {
@@ -35,7 +36,7 @@ TEST_F(PosFileTest, OpeningAMissingFileCreatesItEmpty) {
 TEST_F(PosFileTest, PlaceholderIsOneRecordNamedFileNotDefined) {
   PosFile file(fs, kPath);
   EXPECT_TRUE(file.ensure_placeholder());
-  const std::string& bytes = fs.files[kPath];
+  const std::string bytes = this->bytes();
   ASSERT_EQ(bytes.size(), 32u);
   EXPECT_EQ(bytes.substr(0, 20), "file not defined    ");
   EXPECT_EQ(hex(bytes.substr(20)), "000000000000000000000000");  // count 0, amount 0
@@ -50,7 +51,7 @@ TEST_F(PosFileTest, PlaceholderIsNotWrittenOverExistingTotals) {
 }
 
 TEST_F(PosFileTest, ATrailingPartRecordIsNoRecord) {
-  fs.files[kPath] = std::string(31, 'x');
+  fs.set(kPath, std::string(31, 'x'));
   PosFile file(fs, kPath);
   EXPECT_EQ(file.record_count(), 0);
   EXPECT_TRUE(file.ensure_placeholder());
@@ -60,7 +61,7 @@ TEST_F(PosFileTest, ATrailingPartRecordIsNoRecord) {
 TEST_F(PosFileTest, RecordBytesFollowTheLayout) {
   PosFile file(fs, kPath);
   file.write(2, {"TRANSACTIONS", 1, 100});
-  const std::string& bytes = fs.files[kPath];
+  const std::string bytes = this->bytes();
   ASSERT_EQ(bytes.size(), 64u);
   EXPECT_EQ(bytes.substr(32, 20), "TRANSACTIONS        ");
   EXPECT_EQ(hex(bytes.substr(52, 4)), "00000081");
@@ -80,9 +81,11 @@ TEST_F(PosFileTest, LongNamesAreCutToTwentyCharacters) {
 TEST_F(PosFileTest, WriteFiguresKeepsTheNameBytes) {
   PosFile file(fs, kPath);
   file.write(1, {"[LABOUR]", 3, 99.5});
-  fs.files[kPath][15] = '\x01';  // a byte the name writer would never produce
+  std::string raw = bytes();
+  raw[15] = '\x01';  // a byte the name writer would never produce
+  fs.set(kPath, raw);
   file.write_figures(1, 0, 0);
-  const std::string& bytes = fs.files[kPath];
+  const std::string bytes = this->bytes();
   EXPECT_EQ(bytes.substr(0, 20), std::string("[LABOUR]       \x01    ", 20));
   EXPECT_EQ(file.read(1).count, 0);
   EXPECT_EQ(file.read(1).amount, 0);
