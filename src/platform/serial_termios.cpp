@@ -143,7 +143,14 @@ std::unique_ptr<SerialPort> open_termios_port(const std::string& path) {
   t.c_cc[VTIME] = 0;
   ::cfsetispeed(&t, B2400);
   ::cfsetospeed(&t, B2400);
-  if (::tcsetattr(fd.get(), TCSANOW, &t) != 0) throw RunError(kDeviceUnavailable, path + ": cannot set the line");
+  if (::tcsetattr(fd.get(), TCSANOW, &t) != 0) {
+    // A device that frames no characters (a pseudo-terminal on recent
+    // kernels) refuses 7 data bits; it carries whole bytes as they are.
+    if (errno != EINVAL) throw RunError(kDeviceUnavailable, path + ": cannot set the line");
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    t.c_cflag |= CS8;
+    if (::tcsetattr(fd.get(), TCSANOW, &t) != 0) throw RunError(kDeviceUnavailable, path + ": cannot set the line");
+  }
   ::tcflush(fd.get(), TCIOFLUSH);  // nothing from before this call
   return std::make_unique<TermiosPort>(std::move(fd));
 }
