@@ -324,7 +324,7 @@ TEST_F(PrinterNotReady, ScreenTextsAndHintLines) {
 TEST_F(PrinterNotReady, UnattendedIsLoggedInstead) {
   EXPECT_EQ(run_print_job(kDeviceFault, 1), 0);
   ASSERT_EQ(log_lines().size(), 1u);
-  EXPECT_EQ(log_lines()[0].substr(14, 12), "  ERROR   25");
+  EXPECT_EQ(log_lines()[0].substr(13, 12), "  ERROR   25");
   EXPECT_EQ(last_hand_off(), "kv0dque");
 }
 
@@ -336,8 +336,8 @@ TEST_F(JobTest, FailedHandOffOfTheTrapIsLoggedAndEndsWithStatusOne) {
   EXPECT_EQ(run(job), 1);
   const auto lines = log_lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].substr(14, 12), "  ERROR   64");
-  EXPECT_EQ(lines[1].substr(14, 12), "  ERROR   53");
+  EXPECT_EQ(lines[0].substr(13, 12), "  ERROR   64");
+  EXPECT_EQ(lines[1].substr(13, 12), "  ERROR   53");
   EXPECT_EQ(fake.launcher.calls.size(), 1u) << "never loops";
 }
 
@@ -347,7 +347,7 @@ TEST_F(JobTest, FailedHandOffOfTheJobGoesToItsTrap) {
   job.unattended = 1;
   EXPECT_EQ(run(job), 0);
   ASSERT_EQ(log_lines().size(), 1u);
-  EXPECT_EQ(log_lines()[0].substr(14, 12), "  ERROR   53");
+  EXPECT_EQ(log_lines()[0].substr(13, 12), "  ERROR   53");
   EXPECT_EQ(fake.launcher.calls.size(), 2u);  // the finish, then the trap's way out
 }
 
