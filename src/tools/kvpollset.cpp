@@ -1,0 +1,74 @@
+#include "tools/kvpollset.h"
+
+#include <cstring>
+#include <ostream>
+
+#include "frame/run_error.h"
+#include "storefiles/mbf.h"
+#include "storefiles/store_path.h"
+
+namespace kv::tools {
+
+void write_poll_setup(platform::FileSystem& fs, const std::string& path, const std::vector<int>& tables,
+                      int selector) {
+  auto file = fs.open_records(path, kPollSetupRecordLength);
+  std::string records(5 * kPollSetupRecordLength, ' ');
+  if (file->record_count() >= 5) file->read_many(1, 5, records.data());  // keep what the menu keeps there
+  char* list = records.data() + 3 * kPollSetupRecordLength;
+  for (std::size_t i = 0; i < 34; ++i) {
+    const int table = i < tables.size() ? tables[i] : 0;
+    const auto number = mbf::from_integer(static_cast<std::int16_t>(table));
+    const auto zero = mbf::from_single(0);
+    std::memcpy(list + 10 * i, number.data(), 2);
+    std::memcpy(list + 10 * i + 2, zero.data(), 4);
+    std::memcpy(list + 10 * i + 6, zero.data(), 4);
+  }
+  records[4 * kPollSetupRecordLength + 300] = static_cast<char>('0' + selector);
+  file->write_many(1, 5, records.data());
+}
+
+int run_kvpollset(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
+                  std::ostream& err) {
+  if (!args.empty() && args[0] == "--help") {
+    out << "Usage: kvpollset --data-dir D --ext E [--selector N] TABLE ...\n"
+           "Writes the store's poll set-up file KVD055: the poll list (up to 34 table numbers; 99 = end-of-day,\n"
+           "- = empty entry) and the transaction-count selector 1-4 (default 1).\n";
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    out << "kvpollset 1.0\n";
+    return 0;
+  }
+  std::string data_dir, ext;
+  int selector = 1;
+  std::vector<int> tables;
+  try {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (args[i] == "--data-dir" && i + 1 < args.size()) data_dir = args[++i];
+      else if (args[i] == "--ext" && i + 1 < args.size()) ext = args[++i];
+      else if (args[i] == "--selector" && i + 1 < args.size()) selector = std::stoi(args[++i]);
+      else tables.push_back(args[i] == "-" ? 0 : std::stoi(args[i]));
+    }
+  } catch (const std::exception&) {
+    err << "kvpollset: bad argument (see --help)\n";
+    return 2;
+  }
+  if (ext.empty() || tables.size() > 34 || selector < 1 || selector > 4) {
+    err << "kvpollset: need --ext, at most 34 tables and a selector 1-4 (see --help)\n";
+    return 2;
+  }
+  for (int t : tables)
+    if (t < 0 || (t > 80 && t != 99)) {
+      err << "kvpollset: table " << t << " is not 0-80 or 99\n";
+      return 2;
+    }
+  try {
+    write_poll_setup(fs, storefiles::store_file_path(data_dir, "KVD055", ext), tables, selector);
+  } catch (const RunError& e) {
+    err << "kvpollset: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace kv::tools
