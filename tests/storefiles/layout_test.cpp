@@ -246,7 +246,7 @@ TEST_F(StoreFileTest, SalesItemFieldsRoundTripThroughTheFile) {
     file.set_number(3, -2.5);  // halves to even: -2
     file.set_integer(5, -32768);
     file.set_number(6, 32767);
-    file.set_single(34, 17.25f);
+    file.set_single(4, 17.25f);
     file.set_text(46, "X");
     file.set_text(55, "");
     file.write(1);
@@ -262,7 +262,7 @@ TEST_F(StoreFileTest, SalesItemFieldsRoundTripThroughTheFile) {
   EXPECT_EQ(file.integer(3), -2);
   EXPECT_EQ(file.number(5), -32768);
   EXPECT_EQ(file.integer(6), 32767);
-  EXPECT_EQ(file.single(34), 17.25f);
+  EXPECT_EQ(file.single(4), 17.25f);
   EXPECT_EQ(file.text(46), "X");
   EXPECT_EQ(file.text(55), std::string(18, ' '));
   const FieldBytes raw = file.field(3);
