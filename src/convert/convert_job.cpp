@@ -1,0 +1,85 @@
+#include "convert/convert_job.h"
+
+#include "close/daynum.h"
+#include "convert/phases.h"
+#include "convert/table5_utility.h"
+#include "frame/ERRHAND.h"
+#include "frame/numeric.h"
+#include "frame/run_error.h"
+#include "storefiles/store_path.h"
+
+namespace kv::convert {
+namespace {
+
+constexpr std::size_t kDefaultRecordLength = 128;
+
+}  // namespace
+
+int conversion_weekday(const std::string& conversion_date, int year) {
+  const auto part = [&](std::size_t from) {
+    return from < conversion_date.size() ? val(conversion_date.substr(from, 2)) : 0.0;
+  };
+  const double month = part(3);
+  const double day = part(5);
+  if (month < 1 || month > 12 || day < 1 || day > 31) {
+    throw RunError(kIllegalFunctionCall, "conversion date text \"" + conversion_date + "\"");
+  }
+  const float number = days::day_number(static_cast<float>(year), static_cast<int>(month), static_cast<int>(day));
+  return days::weekday_index(number);
+}
+
+ConvertJob::ConvertJob(platform::Env& env, Block& block) : Job(env, block, kProgramName, kVersion) {}
+
+TrapAction ConvertJob::trap(const RunError& error, int line) {
+  if (utility_mode_) {
+    // The utility passes over overflows; anything else ends it silently.
+    if (error.number() == kOverflow) return TrapAction::Resume;
+    end(0);
+  }
+  if (error.number() == kOverflow || error.number() == kDivisionByZero) return TrapAction::Resume;
+  unattended = 1;
+  return errhand(*this, error.number(), line, ErrhandForm::Extended);
+}
+
+void ConvertJob::close_all_files() {
+  if (run_) run_->close_files();
+}
+
+void ConvertJob::utility() {
+  utility_mode_ = true;
+  run_table5_utility(*this);
+}
+
+void ConvertJob::body() {
+  unattended = 1;
+  Block& b = block();
+  stmt(100, [&] {
+    screen().print_line("begin job kv0dncr3");
+    screen().cls();
+  });
+  stmt(110, [&] {
+    const auto* row = b.store_row();
+    if (!row) throw RunError(kSubscriptOutOfRange, "store number");
+    b.store_ext = (*row)[7];
+  });
+  stmt(120, [&] { fs().open_records(storefiles::store_file_path(b.data_dir, "dat", b.store_ext), kDefaultRecordLength); });
+  int weekday = 1;
+  stmt(130, [&] { weekday = conversion_weekday(b.conversion_date, clock().now().year); });
+  stmt(140, [&] { run_ = std::make_unique<ConvertRun>(*this, b.data_dir, b.store_ext, weekday); });
+  if (!run_) return;
+  if (b.labour_option == "Y") run_payroll_phase(*run_);
+  run_hourly_phase(*run_);
+  run_counter_phase(*run_);
+  run_inventory_phase(*run_);
+  run_sales_item_phase(*run_);
+}
+
+int convert_main(int argc, char** argv) {
+  return job_main(argc, argv, {kProgramName, "register table conversion (table 5 listing with run state 0)", kVersion},
+                  [](platform::Env& env, Block& block) {
+                    ConvertJob job(env, block);
+                    return run_job(job);
+                  });
+}
+
+}  // namespace kv::convert

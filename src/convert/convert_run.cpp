@@ -1,0 +1,39 @@
+#include "convert/convert_run.h"
+
+#include "frame/picture.h"
+#include "storefiles/store_path.h"
+
+namespace kv::convert {
+
+ConvertRun::ConvertRun(Job& job, std::string data_dir, std::string store_ext, int weekday)
+    : job_(job),
+      data_dir_(std::move(data_dir)),
+      store_ext_(std::move(store_ext)),
+      weekday_(weekday),
+      index_(job.fs(), storefiles::store_file_path(data_dir_, "kvdindx", store_ext_)),
+      pos_(job.fs(), data_dir_, store_ext_, PossubForm::Conversion) {}
+
+std::string ConvertRun::path(const std::string& stem) const {
+  return storefiles::store_file_path(data_dir_, stem, store_ext_);
+}
+
+TableFile ConvertRun::open_table(const std::string& stem, int record_chars) {
+  return TableFile(fs(), path(stem), record_chars);
+}
+
+void ConvertRun::mark_pos_update() { mark(std::string(kRevisionLabel) + "," + kPosUpdateOperation); }
+
+void ConvertRun::post(const std::string& name, float count, double amount) {
+  show(format_picture(kPostingPicture, {name, amount, count}));
+  post_name_ = name;
+  post_count_ = count;
+  post_amount_ = amount;
+  pos_.possub(post_name_, post_count_, post_amount_, posting_mode_);
+}
+
+void ConvertRun::close_files() {
+  index_.close();
+  pos_.close();
+}
+
+}  // namespace kv::convert

@@ -1,0 +1,76 @@
+// What the phases of one conversion run share: the job (its statements run
+// under the job's trap), the devices, the current store's names, the table
+// index, the POS totals and the job-wide POSSUB variables.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "convert/possub.h"
+#include "convert/table_file.h"
+#include "convert/table_index.h"
+#include "frame/job.h"
+
+namespace kv::convert {
+
+// The revision label before the comma of the operation marker.
+constexpr const char* kRevisionLabel = "6.0:031";
+constexpr const char* kPosUpdateOperation = "4 4 5 update ";
+// The picture of the screen line shown before each POS total is posted.
+constexpr const char* kPostingPicture = "\\                             \\  amt= #######.##  cnt= ####### ";
+
+class ConvertRun {
+ public:
+  ConvertRun(Job& job, std::string data_dir, std::string store_ext, int weekday);
+
+  Job& job() { return job_; }
+  Block& block() { return job_.block(); }
+  platform::FileSystem& fs() { return job_.fs(); }
+  platform::Printer& printer() { return *job_.env().printer; }
+  const std::string& data_dir() const { return data_dir_; }
+  const std::string& store_ext() const { return store_ext_; }
+  int weekday() const { return weekday_; }
+  TableIndex& index() { return index_; }
+
+  // One statement under the job's trap: an overflow or a division by zero
+  // abandons it and the run goes on with the next one.
+  template <class F>
+  void stmt(int line, F&& body) {
+    job_.stmt(line, std::forward<F>(body));
+  }
+
+  void show(std::string_view line) { job_.screen().print_line(line); }
+  // Shows without ending the line.
+  void show_part(std::string_view text) { job_.screen().print(text); }
+
+  // data directory + stem + "." + store extension.
+  std::string path(const std::string& stem) const;
+  // Opens a table file with records of `record_chars` characters.
+  TableFile open_table(const std::string& stem, int record_chars);
+
+  // The operation marker the error handler reports.
+  void mark_pos_update();
+  void mark(std::string marker) { job_.operation_marker = std::move(marker); }
+
+  // Shows the posting line for the total and posts it through POSSUB with
+  // the job-wide variables (the posting mode is whatever the run holds).
+  void post(const std::string& name, float count, double amount);
+  std::string& posting_mode() { return posting_mode_; }
+
+  void close_files();
+
+ private:
+  Job& job_;
+  std::string data_dir_;
+  std::string store_ext_;
+  int weekday_;
+  TableIndex index_;
+  PosTotals pos_;
+  // POSSUB's arguments are the job's own variables, and it changes them.
+  std::string post_name_;
+  float post_count_ = 0;
+  double post_amount_ = 0;
+  std::string posting_mode_;
+};
+
+}  // namespace kv::convert

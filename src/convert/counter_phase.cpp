@@ -1,0 +1,48 @@
+// Register counters and totals: table 5 holds a counters record and one
+// record per system financial total; all of them are posted into the POS
+// totals file. The posting mode "A" is set once, so it lasts only up to the
+// first total that already exists (POSSUB empties it there).
+#include <string>
+
+#include "convert/phases.h"
+
+namespace kv::convert {
+namespace {
+
+constexpr int kTable = 5;
+
+std::string total_name(const std::string& descriptor, std::int64_t record) {
+  return (descriptor + " ").substr(0, 17) + std::to_string(record);
+}
+
+}  // namespace
+
+void run_counter_phase(ConvertRun& run) {
+  TableFile table;
+  run.stmt(3000, [&] {
+    run.mark_pos_update();
+    const TableEntry entry = run.index().lookup(kTable);
+    table = run.open_table("dat005", static_cast<int>(2 * entry.record_length));
+  });
+  TableRecord counters;
+  run.stmt(3010, [&] {
+    counters = table.record(1);
+    run.posting_mode() = "A";
+  });
+  run.stmt(3020, [&] { run.post("Reset Counter 1", static_cast<float>(counters.digits(9, 12)), 0); });
+  run.stmt(3030, [&] { run.post("Transaction Counter 1", static_cast<float>(counters.digits(13, 18)), 0); });
+  run.stmt(3040, [&] { run.post("Non Resetable Total 1", 0, counters.digits(31, 42) / 100); });
+  const std::int64_t last = table.whole_records();
+  for (std::int64_t r = 2; r <= last; ++r) {
+    run.stmt(3100, [&] {
+      const TableRecord record = table.record(r);
+      const double sign = record.at(22) == 'D' ? -1 : 1;
+      const double amount = sign * record.digits(13, 21) / 100;
+      const auto count = static_cast<float>(record.digits(7, 11));
+      run.post(total_name(record.name(23, 42), r), count, amount);
+    });
+  }
+  run.stmt(3200, [&] { run.mark(" "); });
+}
+
+}  // namespace kv::convert

@@ -1,0 +1,235 @@
+// Inventory usage: table 31 holds one record per inventory item (price,
+// unit conversions, counts and the day's movements), table 29 the names of
+// the units. When the store's switch file says so, every item is written to
+// the inventory report and its inventory record brought up to date.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/inventory_item.h"
+#include "convert/phases.h"
+#include "frame/number_style.h"
+#include "frame/numeric.h"
+#include "frame/picture.h"
+#include "frame/run_error.h"
+#include "storefiles/store_file.h"
+#include "storefiles/store_path.h"
+
+namespace kv::convert {
+namespace {
+
+constexpr int kItemTable = 31;
+constexpr int kInventoryFile = 1;
+constexpr int kItemChars = 102;
+constexpr int kUnitChars = 10;
+constexpr std::size_t kUnitCapacity = 255;
+constexpr std::int64_t kInventoryCapacity = 999;
+constexpr float kUnset = -0.0001f;
+constexpr const char* kInvalidPicture =
+    "INVT ##### \\         \\ contains invalid posting data... beg=#####  end=#####";
+constexpr const char* kZeroNumberPicture = "Cannot process \\        \\ with zero Inventory number";
+constexpr const char* kFullMessage = "Exeeded maximum length of Inventory file...";
+
+// The first number of the switch file, as INPUT # reads it; nullopt for a
+// file without one.
+std::optional<double> first_number(platform::TextReader& reader) {
+  std::string line;
+  while (reader.read_line(line)) {
+    const auto start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    const auto end = line.find_first_of(", \t", start);
+    return val(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+  }
+  return std::nullopt;
+}
+
+bool switched_on(ConvertRun& run) {
+  const std::string path = storefiles::store_file_path("", "ncrinvt", run.store_ext());
+  run.fs().open_append(path).reset();
+  auto reader = run.fs().open_input(path);
+  const auto number = first_number(*reader);
+  return number && *number == 1;
+}
+
+std::vector<std::string> load_unit_names(ConvertRun& run) {
+  std::vector<std::string> names;
+  const TableFile file = run.open_table("dat029", kUnitChars);
+  if (file.records_in_file() < 2) return names;
+  for (std::int64_t i = 1; i <= file.records_in_file(); ++i) {
+    if (names.size() == kUnitCapacity) throw RunError(kSubscriptOutOfRange, "more than 255 unit names");
+    names.push_back(file.record(i).name(1, kUnitChars));
+    run.show(print_item(static_cast<float>(i)) + names.back());
+  }
+  return names;
+}
+
+class InventoryUpdate {
+ public:
+  InventoryUpdate(ConvertRun& run, storefiles::StoreFile& file, platform::TextWriter& report)
+      : run_(run), file_(file), report_(report) {}
+
+  void load() {
+    run_.show("Inventory item records...");
+    const std::int64_t records = file_.record_count();
+    for (std::int64_t i = 1; i <= records; ++i) {
+      if (i > kInventoryCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 inventory records");
+      file_.read(i);
+      numbers_[i] = file_.single(34);
+    }
+  }
+
+  // The item's report lines, on the screen and in the report file.
+  void report(const InventoryItem& item) {
+    for (const auto& line : item_report_lines(item)) line_out(line);
+  }
+
+  void update(const InventoryItem& item, bool labour_option) {
+    if (item.name < "!") return;
+    std::optional<std::int64_t> record;
+    run_.stmt(4300, [&] { record = find(item); });
+    if (!record) return;
+    bool left_alone = false;
+    run_.stmt(4310, [&] {
+      file_.read(*record);
+      left_alone = labour_option && file_.text(24).find('W') != std::string::npos;
+    });
+    if (left_alone) return;
+    run_.stmt(4320, [&] {
+      if (file_.text(25) == " ") file_.set_text(25, "Z");
+    });
+    if (item.beginning < 0 || item.ending < 0) {
+      run_.stmt(4330, [&] {
+        line_out(format_picture(kInvalidPicture, {static_cast<float>(item.number), item.name, item.beginning,
+                                                  item.ending}));
+        file_.set_text(1, item.name);
+        file_.write(*record);
+      });
+      return;
+    }
+    run_.stmt(4340, [&] {
+      if (file_.single(35) == kUnset) file_.set_single(35, item.beginning);
+    });
+    run_.stmt(4350, [&] {
+      if (item.ending != 0) file_.set_single(80, item.ending);
+      if (item.adjustment != 0) file_.set_single(82, item.adjustment);
+      if (item.waste != 0) file_.set_single(83, item.waste);
+      if (item.received != 0) file_.set_single(84, item.received);
+      if (item.price != 0) file_.set_single(8, item.price);
+    });
+    run_.stmt(4360, [&] {
+      if (item.fin_waste == 0) return;
+      for (int field : {41, 50, 59}) file_.set_single(field, file_.single(field) + item.fin_waste);
+    });
+    run_.stmt(4370, [&] {
+      const float cost = file_.single(43);
+      const float unit_price = file_.single(8) / item.f1;
+      if (item.beginning * cost > 0) {
+        const float units = item.beginning + item.received;
+        if (units == 0) throw RunError(kDivisionByZero, "average unit cost");
+        file_.set_single(85, (item.beginning * cost + item.received * unit_price) / units);
+      } else {
+        file_.set_single(85, unit_price);
+      }
+    });
+    run_.stmt(4380, [&] {
+      file_.set_text(1, item.name);
+      file_.write(*record);
+    });
+  }
+
+ private:
+  void line_out(const std::string& line) {
+    run_.show(line);
+    report_.write(line + "\r\n");
+  }
+
+  std::optional<std::int64_t> find(const InventoryItem& item) {
+    const float v = static_cast<float>(item.number);
+    if (v == 0) {
+      line_out(format_picture(kZeroNumberPicture, {item.name}));
+      return std::nullopt;
+    }
+    const std::int64_t records = file_.record_count();
+    std::int64_t free = records + 1;
+    for (std::int64_t i = 1; i <= records; ++i) {
+      if (numbers_[i] == 0 && i < free) free = i;
+      if (numbers_[i] == v) {
+        run_.show("found" + print_item(static_cast<float>(i)) + print_item(v));
+        return i;
+      }
+    }
+    if (free > kInventoryCapacity) {
+      line_out(kFullMessage);
+      return std::nullopt;
+    }
+    run_.show("not found" + print_item(static_cast<float>(free)));
+    write_new_record(free, item);
+    numbers_[free] = v;
+    return free;
+  }
+
+  void write_new_record(std::int64_t record, const InventoryItem& item) {
+    file_.clear();
+    file_.set_text(1, item.name);
+    for (int field : {2, 3, 4, 5, 6, 7, 12, 13, 23, 25, 26, 27}) file_.set_text(field, " ");
+    file_.set_single(8, item.price);
+    file_.set_text(11, item.unit3);
+    file_.set_single(14, item.f1);
+    file_.set_text(17, item.unit2);
+    file_.set_text(18, item.unit1);
+    file_.set_single(19, item.f2);
+    file_.set_text(24, "D");
+    file_.set_single(34, static_cast<float>(item.number));
+    for (int field : {35, 36, 44, 45, 53, 54, 62, 63, 71, 72, 80}) file_.set_single(field, kUnset);
+    file_.write(record);
+  }
+
+  ConvertRun& run_;
+  storefiles::StoreFile& file_;
+  platform::TextWriter& report_;
+  std::array<float, kInventoryCapacity + 1> numbers_{};
+};
+
+}  // namespace
+
+void run_inventory_phase(ConvertRun& run) {
+  bool on = false;
+  run.stmt(4000, [&] { on = switched_on(run); });
+  if (!on) return;
+  std::vector<std::string> units;
+  run.stmt(4010, [&] { units = load_unit_names(run); });
+
+  TableFile items;
+  run.stmt(4020, [&] {
+    run.index().lookup(kItemTable);
+    items = run.open_table("dat031", kItemChars);
+  });
+  if (items.records_in_file() < 2) return;
+
+  std::unique_ptr<platform::TextWriter> report;
+  std::optional<storefiles::StoreFile> inventory;
+  run.stmt(4030, [&] {
+    report = run.fs().open_output(run.path("invt"));
+    inventory.emplace(storefiles::select_store_file(run.fs(), kInventoryFile, run.data_dir(), run.store_ext()));
+  });
+  if (!report || !inventory) return;
+  InventoryUpdate update(run, *inventory, *report);
+  run.stmt(4040, [&] { update.load(); });
+
+  const bool labour_option = run.block().labour_option == "Y";
+  for (std::int64_t r = 1; r <= items.records_in_file(); ++r) {
+    InventoryItem item;
+    run.stmt(4100, [&] {
+      const TableRecord record = items.record(r);
+      item = read_inventory_item(record, static_cast<int>(r), units);
+      run.block().door_48 = static_cast<float>(item.unit2_index);
+      run.show(item_screen_line(item, record));
+    });
+    run.stmt(4200, [&] { update.report(item); });
+    update.update(item, labour_option);
+  }
+  run.stmt(4400, [&] { report->flush(); });
+}
+
+}  // namespace kv::convert

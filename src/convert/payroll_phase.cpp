@@ -1,0 +1,233 @@
+// Employee time and payroll: table 34 gives the job codes with their hourly
+// rates, table 33 one record per employee with up to three job codes and
+// the time worked on each. Each employee's payroll record is found (or
+// created) by employee number; its name and rates are refreshed and the
+// time is added to its hour totals.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "convert/phases.h"
+#include "frame/number_style.h"
+#include "frame/numeric.h"
+#include "frame/picture.h"
+#include "frame/run_error.h"
+#include "storefiles/store_file.h"
+
+namespace kv::convert {
+namespace {
+
+constexpr int kJobCodeTable = 34;
+constexpr int kEmployeeTable = 33;
+constexpr int kPayrollFile = 2;
+constexpr int kRateCapacity = 400;
+constexpr std::int64_t kEmployeeCapacity = 500;
+constexpr const char* kRateLimitMessage = "The Job Code Table has exceded the limits of the Program";
+constexpr const char* kEmployeePicture = "## \\        \\ ###.## ###.## ###.## ###.## ###.## ###.## ";
+
+struct Rate {
+  std::int16_t job_code = 0;
+  std::int16_t cents = 0;
+};
+
+// Entry 0 is never used; entry 1 always exists, so an empty table still
+// compares it.
+struct RateTable {
+  std::array<Rate, kRateCapacity + 1> entries{};
+  int n = 0;
+
+  std::int16_t lookup(double job_code) const {
+    for (int i = 1;; ++i) {
+      if (entries[i].job_code == job_code) return entries[i].cents;
+      if (i + 1 > n) return 0;
+    }
+  }
+};
+
+RateTable load_rates(ConvertRun& run) {
+  RateTable rates;
+  TableEntry entry;
+  TableFile table;
+  run.stmt(1010, [&] {
+    entry = run.index().lookup(kJobCodeTable);
+    table = run.open_table("datp034", static_cast<int>(2 * entry.record_length));
+  });
+  if (table.records_in_file() < 2) return rates;
+  run.stmt(1020, [&] {
+    rates.n = static_cast<int>(entry.record_count);
+    if (rates.n > kRateCapacity) {
+      run.printer().write(std::string(kRateLimitMessage) + "\r\n");
+      rates.n = kRateCapacity;
+    }
+  });
+  const int length = static_cast<int>(entry.record_length);
+  for (int i = 1; i <= rates.n; ++i) {
+    const TableRecord record = table.record(i);
+    Rate& rate = rates.entries[i];
+    // A rate too large for a 16-bit integer is not stored (overflow).
+    if (length == 3) {
+      run.stmt(1030, [&] { rate.job_code = to_integer(record.digits(1, 2)); });
+      run.stmt(1031, [&] { rate.cents = to_integer(record.digits(3, 6)); });
+    } else if (length > 3) {
+      run.stmt(1032, [&] { rate.job_code = to_integer(record.digits(1, 4)); });
+      run.stmt(1033, [&] { rate.cents = to_integer(record.digits(5, 12) / 10); });
+    }
+    run.stmt(1034, [&] {
+      run.show(print_item(static_cast<float>(i)) + print_item(rate.job_code) +
+               print_item(static_cast<float>(rate.cents) / 100.0f));
+    });
+  }
+  return rates;
+}
+
+// One employee record of table 33 in either of its layouts.
+struct Employee {
+  std::string number_field;  // the 10-character employee number field
+  std::array<double, 3> job_codes{};
+  std::array<float, 3> hours{};
+  std::string name;
+  std::string raw;  // shown on the screen
+};
+
+Employee read_employee(const TableRecord& record, int length) {
+  Employee e;
+  if (length == 25) {
+    e.number_field = record.chars(3, 12);
+    for (int j = 0; j < 3; ++j) {
+      e.job_codes[j] = record.digits(13 + 2 * j, 14 + 2 * j);
+      const int at = 19 + 4 * j;
+      e.hours[j] = static_cast<float>(record.digits(at, at + 1)) + static_cast<float>(record.digits(at + 2, at + 3)) / 60.0f;
+    }
+    e.name = record.name(31, 50);
+    e.raw = record.chars(1, 2) + " " + e.number_field + " " + record.chars(13, 18) + " " + record.chars(19, 30);
+  } else if (length > 25) {
+    e.number_field = record.chars(5, 14);
+    for (int j = 0; j < 3; ++j) {
+      e.job_codes[j] = record.digits(15 + 4 * j, 18 + 4 * j);
+      const int at = 27 + 6 * j;
+      e.hours[j] = static_cast<float>(record.digits(at, at + 3)) + static_cast<float>(record.digits(at + 4, at + 5)) / 100.0f;
+    }
+    e.name = record.name(45, 64);
+    e.raw = record.chars(1, 4) + " " + e.number_field + " " + record.chars(15, 26) + " " + record.chars(27, 44);
+  }
+  return e;
+}
+
+}  // namespace
+
+// The digits of the 10-character field in their order, zeros in front up to
+// 10, then the first 9 characters.
+std::string employee_number_text(const std::string& field) {
+  std::string digits;
+  for (char c : field) {
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  }
+  if (digits.size() < 10) digits.insert(0, 10 - digits.size(), '0');
+  return digits.substr(0, 9);
+}
+
+namespace {
+
+class EmployeeLookup {
+ public:
+  EmployeeLookup(ConvertRun& run, storefiles::StoreFile& payroll) : run_(run), payroll_(payroll) {}
+
+  void load() {
+    run_.show("loading Employee lookup array");
+    const std::int64_t records = payroll_.record_count();
+    for (std::int64_t i = 1; i <= records; ++i) {
+      if (i > kEmployeeCapacity) throw RunError(kSubscriptOutOfRange, "more than 500 payroll records");
+      payroll_.read(i);
+      numbers_[i] = val(payroll_.text(2));
+    }
+  }
+
+  // The payroll record of employee e; a new record is written first when
+  // none matches (the first blank record, or the one after the last).
+  std::int64_t find(double e, const std::string& number_text, bool& found) {
+    const std::int64_t records = payroll_.record_count();
+    std::int64_t free = records + 1;
+    for (std::int64_t i = 1; i <= records; ++i) {
+      if (numbers_[i] == 0 && i < free) free = i;
+      if (numbers_[i] == e) {
+        found = true;
+        return i;
+      }
+    }
+    found = false;
+    if (free > kEmployeeCapacity) throw RunError(kSubscriptOutOfRange, "payroll file full");
+    write_new_record(free, number_text);
+    numbers_[free] = e;
+    return free;
+  }
+
+ private:
+  void write_new_record(std::int64_t record, const std::string& number_text) {
+    payroll_.clear();
+    payroll_.set_text(1, "** New Employee **");
+    payroll_.set_text(2, number_text);
+    for (int field : {3, 4, 17, 20, 30}) payroll_.set_text(field, "");
+    payroll_.set_text(5, "H");
+    payroll_.write(record);
+  }
+
+  ConvertRun& run_;
+  storefiles::StoreFile& payroll_;
+  std::array<double, kEmployeeCapacity + 1> numbers_{};
+};
+
+}  // namespace
+
+void run_payroll_phase(ConvertRun& run) {
+  run.stmt(1000, [&] { run.show("Payroll"); });
+  const RateTable rates = load_rates(run);
+
+  TableEntry entry;
+  TableFile table;
+  std::optional<storefiles::StoreFile> payroll;
+  run.stmt(1100, [&] {
+    entry = run.index().lookup(kEmployeeTable);
+    table = run.open_table("dat033", static_cast<int>(2 * entry.record_length));
+    payroll.emplace(storefiles::select_store_file(run.fs(), kPayrollFile, run.data_dir(), run.store_ext()));
+  });
+  if (!payroll) return;
+  EmployeeLookup lookup(run, *payroll);
+  run.stmt(1110, [&] { lookup.load(); });
+
+  const int length = static_cast<int>(entry.record_length);
+  const auto last = static_cast<std::int64_t>(entry.record_count);
+  for (std::int64_t r = 1; r <= last; ++r) {
+    Employee employee;
+    std::string number_text;
+    double number = 0;
+    std::int64_t record = 0;
+    run.stmt(1200, [&] {
+      employee = read_employee(table.record(r), length);
+      number_text = employee_number_text(employee.number_field);
+      number = val(number_text);
+      run.show(print_item(static_cast<float>(r)) + number_text + " " + employee.name);
+    });
+    run.stmt(1210, [&] {
+      bool found = false;
+      record = lookup.find(number, number_text, found);
+      run.show(std::string(found ? " Found" : " Not found") + print_item(static_cast<float>(record)));
+    });
+    run.stmt(1220, [&] {
+      payroll->read(record);
+      payroll->set_text(1, employee.name);
+      for (int j = 0; j < 3; ++j) {
+        payroll->set_single(6 + j, static_cast<float>(rates.lookup(employee.job_codes[j])) / 100.0f);
+        payroll->set_single(9 + j, payroll->single(9 + j) + employee.hours[j]);
+      }
+    });
+    run.stmt(1230, [&] {
+      run.show(print_item(static_cast<float>(r)) + employee.raw);
+      run.show(format_picture(kEmployeePicture,
+                              {static_cast<float>(r), payroll->text(1), payroll->single(14), payroll->single(11),
+                               payroll->single(15), payroll->single(12), payroll->single(16), payroll->single(13)}));
+    });
+    run.stmt(1240, [&] { payroll->write(record); });
+  }
+}
+
+}  // namespace kv::convert

@@ -1,0 +1,84 @@
+#include "convert/possub.h"
+
+#include <cmath>
+
+#include "frame/run_error.h"
+#include "storefiles/store_path.h"
+
+namespace kv::convert {
+namespace {
+
+constexpr std::size_t kNameLength = 20;
+// The single-precision constant added to every amount posted by the
+// conversion (9.99999974737875E-06 once widened).
+constexpr float kAmountNudge = 0.00001f;
+
+bool is_placeholder(const std::string& name) { return name.find("file not") != std::string::npos; }
+
+}  // namespace
+
+double round_to_cents(double amount) {
+  const double sign = amount > 0 ? 1.0 : (amount < 0 ? -1.0 : 0.0);
+  return std::trunc((amount + 0.005 * sign) * 100.0) / 100.0;
+}
+
+PosTotals::PosTotals(platform::FileSystem& fs, std::string data_dir, std::string store_ext, PossubForm form)
+    : fs_(fs), data_dir_(std::move(data_dir)), store_ext_(std::move(store_ext)), form_(form) {}
+
+void PosTotals::load() {
+  loaded_ = true;
+  names_.clear();
+  names_.reserve(kPosNameCapacity);
+  file_ = std::make_unique<finpost::PosFile>(fs_, storefiles::store_file_path(data_dir_, "KVDPOS", store_ext_));
+  const std::int64_t records = file_->record_count();
+  for (std::int64_t r = 1; r <= records; ++r) {
+    finpost::PosTotal total = file_->read(r);
+    if (is_placeholder(total.name)) continue;
+    if (names_.size() == kPosNameCapacity) throw RunError(kSubscriptOutOfRange, "more than 1000 POS totals");
+    names_.push_back(std::move(total.name));
+  }
+}
+
+void PosTotals::close() {
+  file_.reset();
+  names_.clear();
+  loaded_ = false;
+}
+
+void PosTotals::possub(std::string& name, float& count, double& amount, std::string& mode) {
+  if (form_ == PossubForm::InternalTotals && name.empty()) return;
+  name = (name + std::string(kNameLength + 1, ' ')).substr(0, kNameLength);
+  if (form_ == PossubForm::Conversion) {
+    amount += static_cast<double>(kAmountNudge);
+  } else {
+    amount = round_to_cents(amount);
+  }
+  if (!loaded_) load();
+  if (mode == "R") {
+    close();
+    return;
+  }
+  std::size_t position = 0;
+  while (position < names_.size() && names_[position] != name) ++position;
+  if (position == names_.size()) {
+    if (names_.size() == kPosNameCapacity) throw RunError(kSubscriptOutOfRange, "more than 1000 POS totals");
+    names_.push_back(name);
+    file_->write(static_cast<std::int64_t>(names_.size()), finpost::PosTotal{name, count, amount});
+    return;
+  }
+  const auto record = static_cast<std::int64_t>(position + 1);
+  finpost::PosTotal stored = file_->read(record);
+  if (mode == "A") {
+    count = stored.count + count;
+    amount = stored.amount + amount;
+  }
+  stored.count = count;
+  stored.amount = amount;
+  file_->write(record, stored);  // the stored name bytes go back as they were
+  count = 0;
+  amount = 0;
+  mode.clear();
+  name = " ";
+}
+
+}  // namespace kv::convert

@@ -1,0 +1,270 @@
+// Sales items: the register's PLU descriptor tables (16, 17, 18) and their
+// totals tables (60, 61, 62), with modifier names from table 24. Every sold
+// item - a PLU, or a PLU with its modifier choice - is looked up by its PLU
+// number in the sales item file and gets the day's name, amount and
+// quantity. Items are never created here: a sale without a record goes to
+// the exceptions file plulist.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "convert/phases.h"
+#include "frame/number_style.h"
+#include "frame/run_error.h"
+#include "storefiles/store_file.h"
+
+namespace kv::convert {
+namespace {
+
+constexpr int kSalesItemFile = 3;
+constexpr std::int64_t kItemCapacity = 999;
+constexpr int kModifierChars = 8;
+constexpr int kShortestTotals = 13;
+
+// A number as WRITE # writes it: the number style without the blank in
+// front of a positive value.
+std::string written_number(float value) {
+  std::string text = str_single(value);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  return text;
+}
+
+struct Sale {
+  float plu = 0;         // the PLU number looked up, modifiers as a fraction
+  std::string name;      // item name
+  std::string suffix;    // modifier names stored after the item name
+  std::string listed;    // the item name text of an exception line
+  double item_code = 0;
+  float amount = 0;
+  double quantity = 0;
+};
+
+// A totals record of tables 60-62.
+void take_totals(Sale& sale, const TableRecord& totals) {
+  const float sign = totals.at(6) == 'D' ? -1.0f : 1.0f;
+  sale.amount = sign * static_cast<float>(totals.digits(1, 6)) / 100.0f;
+  sale.quantity = totals.digits(7, 12);
+}
+
+bool usable_totals(const TableEntry& entry) {
+  return entry.record_count >= 1 && entry.record_length >= kShortestTotals;
+}
+
+class SalesItems {
+ public:
+  SalesItems(ConvertRun& run, storefiles::StoreFile& file, platform::TextWriter& exceptions)
+      : run_(run), file_(file), exceptions_(exceptions) {}
+
+  void load() {
+    run_.show("loading PLU array");
+    records_ = file_.record_count();
+    for (std::int64_t i = 1; i <= records_; ++i) {
+      if (i > kItemCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 sales item records");
+      file_.read(i);
+      plus_[i] = file_.single(2);
+    }
+  }
+
+  void post(const Sale& sale, const std::string& plu_text) {
+    ++shown_;
+    run_.stmt(5300, [&] {
+      run_.show(print_item(static_cast<float>(shown_)) + plu_text + print_item(sale.plu) + sale.listed +
+                print_item(sale.amount) + print_item(static_cast<float>(sale.quantity)));
+    });
+    std::int64_t record = 0;
+    for (std::int64_t i = 1; i <= records_ && record == 0; ++i) {
+      if (plus_[i] == sale.plu) record = i;
+    }
+    if (record == 0) {
+      run_.stmt(5310, [&] {
+        exceptions_.write("\"PLU not on file :\"," + written_number(sale.plu) + ",\"" + sale.listed + "\"," +
+                          written_number(sale.amount) + ",\" Sold:\"," +
+                          written_number(static_cast<float>(sale.quantity)) + "\r\n");
+        run_.show(" not found");
+      });
+      return;
+    }
+    run_.stmt(5320, [&] {
+      file_.read(record);
+      run_.show(" found");
+      file_.set_single(2, sale.plu);
+      file_.set_text(1, sale.name + sale.suffix);
+    });
+    // An item code or quantity too large for a 16-bit integer leaves its
+    // field as it was (overflow).
+    run_.stmt(5330, [&] { file_.set_number(3, sale.item_code); });
+    run_.stmt(5340, [&] { file_.set_number(34, sale.quantity); });
+    run_.stmt(5350, [&] { file_.set_single(4, sale.amount); });
+    run_.stmt(5360, [&] { file_.write(record); });
+  }
+
+ private:
+  ConvertRun& run_;
+  storefiles::StoreFile& file_;
+  platform::TextWriter& exceptions_;
+  std::array<float, kItemCapacity + 1> plus_{};
+  std::int64_t records_ = 0;
+  int shown_ = 0;
+};
+
+struct Descriptor {
+  std::string plu_text;
+  float plu = 0;
+  double mask = 0;
+  std::string name;
+  double item_code = 0;
+  bool unused() const { return plu_text == "FFFF"; }
+};
+
+Descriptor read_descriptor(const TableRecord& record) {
+  return {record.chars(1, 4), static_cast<float>(record.hex(1, 4)), record.hex(7, 8), record.name(11, 26),
+          record.hex(27, 28)};
+}
+
+TableFile open_register_table(ConvertRun& run, int table, TableEntry& entry) {
+  entry = run.index().lookup(table);
+  char stem[8];
+  std::snprintf(stem, sizeof stem, "dat%03d", table);
+  return run.open_table(stem, static_cast<int>(2 * entry.record_length));
+}
+
+void plain_plus(ConvertRun& run, SalesItems& items) {
+  TableEntry descriptors_entry, totals_entry;
+  TableFile descriptors, totals;
+  bool usable = false;
+  run.stmt(5100, [&] {
+    descriptors = open_register_table(run, 16, descriptors_entry);
+    totals_entry = run.index().lookup(60);
+    usable = usable_totals(totals_entry);
+    if (usable) totals = open_register_table(run, 60, totals_entry);
+  });
+  if (!usable) return;
+  const auto slots = static_cast<std::int64_t>(totals_entry.record_count);
+  for (std::int64_t r = 1; r <= slots; ++r) {
+    Descriptor d;
+    Sale sale;
+    run.stmt(5110, [&] {
+      d = read_descriptor(descriptors.record(r));
+      if (d.unused()) return;
+      sale = Sale{d.plu, d.name, "", d.name, d.item_code, 0, 0};
+      take_totals(sale, totals.record(r));
+    });
+    if (!d.unused()) items.post(sale, d.plu_text);
+  }
+}
+
+// The modifier group of a one-level PLU: the k from 0 to 8 whose 2^k is the
+// mask; 1 when there is none.
+int modifier_group(double mask) {
+  for (int k = 0; k <= 8; ++k) {
+    if (mask == static_cast<double>(1 << k)) return k;
+  }
+  return 1;
+}
+
+void one_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifiers) {
+  TableEntry descriptors_entry, totals_entry;
+  TableFile descriptors, totals;
+  bool usable = false;
+  run.stmt(5200, [&] {
+    descriptors = open_register_table(run, 17, descriptors_entry);
+    totals_entry = run.index().lookup(61);
+    usable = usable_totals(totals_entry);
+    if (usable) totals = open_register_table(run, 61, totals_entry);
+  });
+  if (!usable) return;
+  const auto g = static_cast<std::int64_t>(totals_entry.group1);
+  const auto slots = static_cast<std::int64_t>(totals_entry.record_count);
+  std::int64_t counter = 0;
+  for (std::int64_t r = 1; r <= slots; ++r) {
+    const Descriptor d = read_descriptor(descriptors.record(r));
+    if (d.unused()) continue;
+    const int k = modifier_group(d.mask);
+    for (std::int64_t j = 1; j <= g; ++j) {
+      Sale sale;
+      run.stmt(5210, [&] {
+        ++counter;
+        const std::string modifier = modifiers.record((7 - k) * g + j).name(1, kModifierChars);
+        sale = Sale{d.plu + static_cast<float>(j) / 10.0f, d.name, modifier, d.name + " " + modifier,
+                    d.item_code, 0, 0};
+        take_totals(sale, totals.record(counter));
+      });
+      items.post(sale, d.plu_text);
+    }
+  }
+}
+
+// The two modifier groups of a two-level PLU: for each set bit k of the
+// mask from 0 to 7, k2 = k once k1 is above 0, otherwise k1 = k.
+std::pair<int, int> modifier_groups(double mask) {
+  const int bits = static_cast<int>(mask);
+  int k1 = 0, k2 = 0;
+  for (int k = 0; k <= 7; ++k) {
+    if (bits & (1 << k)) (k1 > 0 ? k2 : k1) = k;
+  }
+  return {k1, k2};
+}
+
+void two_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifiers) {
+  TableEntry descriptors_entry, totals_entry;
+  TableFile descriptors, totals;
+  bool usable = false;
+  run.stmt(5400, [&] {
+    descriptors = open_register_table(run, 18, descriptors_entry);
+    totals_entry = run.index().lookup(62);
+    usable = usable_totals(totals_entry);
+    if (usable) totals = open_register_table(run, 62, totals_entry);
+  });
+  if (!usable) return;
+  const auto g1 = static_cast<std::int64_t>(totals_entry.group1);
+  const auto g2 = static_cast<std::int64_t>(totals_entry.group2);
+  const auto slots = static_cast<std::int64_t>(totals_entry.record_count);
+  std::int64_t counter = 0;
+  for (std::int64_t r = 1; r <= slots; ++r) {
+    const Descriptor d = read_descriptor(descriptors.record(r));
+    if (d.unused()) continue;
+    const auto [k1, k2] = modifier_groups(d.mask);
+    for (std::int64_t j = 1; j <= g1; ++j) {
+      const std::string first = modifiers.record((7 - k2) * g1 + j).name(1, kModifierChars);
+      for (std::int64_t j2 = 1; j2 <= g2; ++j2) {
+        Sale sale;
+        run.stmt(5410, [&] {
+          ++counter;
+          const std::string second = modifiers.record((7 - k1) * g2 + j2).name(1, kModifierChars);
+          // Left to right in single precision, each quotient a single.
+          const float v = (d.plu + static_cast<float>(j) / 10.0f) + static_cast<float>(j2) / 1000.0f;
+          sale = Sale{v, d.name, first + " " + second, d.name + " " + first + " " + second, d.item_code, 0, 0};
+          take_totals(sale, totals.record(counter));
+        });
+        items.post(sale, d.plu_text);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void run_sales_item_phase(ConvertRun& run) {
+  std::unique_ptr<platform::TextWriter> exceptions;
+  std::optional<storefiles::StoreFile> file;
+  run.stmt(5000, [&] {
+    run.mark("Sales Items " + run.store_ext());
+    exceptions = run.fs().open_output(run.path("plulist"));
+    file.emplace(storefiles::select_store_file(run.fs(), kSalesItemFile, run.data_dir(), run.store_ext()));
+  });
+  if (!exceptions || !file) return;
+  SalesItems items(run, *file, *exceptions);
+  run.stmt(5010, [&] { items.load(); });
+
+  plain_plus(run, items);
+  TableFile modifiers;
+  run.stmt(5020, [&] {
+    run.index().lookup(24);
+    modifiers = run.open_table("dat024", kModifierChars);
+  });
+  one_level_plus(run, items, modifiers);
+  two_level_plus(run, items, modifiers);
+  run.stmt(5500, [&] { exceptions->flush(); });
+}
+
+}  // namespace kv::convert
