@@ -1,0 +1,174 @@
+#include "poller/call_line.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/run_error.h"
+#include "poller/framing.h"
+
+namespace kv::poller {
+
+CallLine::CallLine(platform::Clock& clock, platform::Keyboard& keyboard, platform::Screen& screen, CommLog& log,
+                   Statements& statements, CallClock& times)
+    : clock_(clock), keyboard_(keyboard), screen_(screen), log_(log), statements_(statements), times_(times) {}
+
+void CallLine::close() {
+  if (!port_) return;
+  auto port = std::move(port_);
+  try {
+    port->close();
+  } catch (const RunError&) {
+    // The call is over either way.
+  }
+}
+
+double CallLine::elapsed() { return clock_.monotonic() - times_.call_start; }
+bool CallLine::past_time_limit() { return clock_.monotonic() > times_.time_limit; }
+
+void CallLine::fail() { throw PollFailure{}; }
+
+void CallLine::fail_if_past_time_limit() {
+  if (past_time_limit()) fail();
+}
+
+bool CallLine::esc_pressed() {
+  auto key = keyboard_.poll();
+  return key && *key == "\x1B";
+}
+
+long CallLine::whole_seconds() { return static_cast<long>(std::floor(clock_.monotonic())); }
+
+void CallLine::timed_wait(double seconds) {
+  const double target = clock_.monotonic() + seconds;
+  for (;;) {
+    if (esc_pressed()) fail();
+    const double left = target - clock_.monotonic();
+    if (left <= 0) return;
+    clock_.sleep(std::min(kWaitSlice, left));
+  }
+}
+
+bool CallLine::take_input(std::string& into) {
+  bool got = false;
+  statements_.run(2010, [&] {
+    char buffer[512];
+    for (;;) {
+      const std::size_t n = port_->read(buffer, sizeof buffer);
+      if (n == 0) break;
+      into.append(buffer, n);
+      got = true;
+      if (n < sizeof buffer) break;
+    }
+  });
+  return got;
+}
+
+void CallLine::wait_input(double seconds) {
+  statements_.run(2020, [&] { port_->wait_readable(seconds); });
+}
+
+bool CallLine::carrier() {
+  bool present = false;
+  statements_.run(2030, [&] { present = port_->carrier(); });
+  return present;
+}
+
+void CallLine::lower_speed() {
+  statements_.run(2040, [&] { port_->set_baud(1200); });
+}
+
+void CallLine::show_modem_command(std::string_view command) {
+  screen_.locate(20, 12);
+  screen_.print(std::string(20, ' '));
+  screen_.locate(21, 12);
+  screen_.print(std::string(20, ' '));
+  screen_.locate(20, 2);
+  screen_.print("To modem: " + std::string(command));
+}
+
+void CallLine::show_modem_reply(std::string_view reply) {
+  screen_.locate(21, 12);
+  screen_.print(std::string(20, ' '));
+  screen_.locate(21, 2);
+  screen_.print("Fr modem: " + std::string(reply));
+}
+
+void CallLine::send_modem_command(std::string_view command) {
+  last_command_ = std::string(command) + "\r";
+  show_modem_command(last_command_);
+  statements_.run(2050, [&] { port_->write(last_command_); });
+}
+
+std::string CallLine::read_modem_line() {
+  fail_if_past_time_limit();
+  std::string buffer;
+  const double start = clock_.monotonic();
+  double last = start;
+  for (;;) {
+    const bool arrived = take_input(buffer);
+    bool progressed = false;
+    if (arrived) {
+      last = clock_.monotonic();
+    } else if (auto end = buffer.find("\r\n"); end != std::string::npos) {
+      progressed = true;
+      if (end == 0) {
+        buffer.erase(0, 2);
+      } else if (buffer.compare(0, end, last_command_) == 0 && end == last_command_.size()) {
+        // The modem's echo of the command: drop it and the CR after it; the
+        // LF left in front goes on a later pass.
+        buffer.erase(0, end + 1);
+      } else if (buffer[0] == '\r' || buffer[0] == '\n') {
+        buffer.erase(0, 1);
+      } else {
+        std::string reply = buffer.substr(0, end);
+        show_modem_reply(reply);
+        return reply;
+      }
+    }
+    if (esc_pressed()) fail();
+    const double now = clock_.monotonic();
+    if (now - last >= 3 || now - start >= 30) return {};
+    if (!arrived && !progressed) wait_input(std::min(kWaitSlice, std::max(0.0, std::min(last + 3, start + 30) - now)));
+  }
+}
+
+void CallLine::send_message(std::string_view body) {
+  const std::string line = framed(body);
+  statements_.run(2060, [&] { port_->write(line); });
+}
+
+std::string CallLine::read_register_line(double char_timeout) {
+  const long timeout = static_cast<long>(char_timeout == 0 ? 2 : char_timeout);
+  fail_if_past_time_limit();
+  const long start = whole_seconds();
+  long last = start;
+  std::string line;
+  for (;;) {
+    const bool arrived = take_input(line);
+    if (arrived) last = whole_seconds();
+    if (!carrier()) {
+      log_.line("    Line Dropped - Timer: " + item(elapsed()));
+      fail();
+    }
+    if (esc_pressed()) fail();
+    if (auto cr = line.find('\r'); cr != std::string::npos) {
+      line.resize(cr);
+      return line;
+    }
+    const long now = whole_seconds();
+    if (now - start >= 30 || now - last > timeout) return line;
+    if (!arrived) wait_input(kWaitSlice);
+  }
+}
+
+void CallLine::wait_for_carrier(double limit) {
+  const double start = clock_.monotonic();
+  for (;;) {
+    if (carrier()) return;
+    if (clock_.monotonic() - start > limit) fail();
+    if (esc_pressed()) fail();
+    clock_.sleep(kWaitSlice);
+  }
+}
+
+}  // namespace kv::poller

@@ -1,0 +1,90 @@
+// The serial line of one call: the port, the two line readers (modem replies
+// and register lines), the timed wait, the carrier and the speed fall-back.
+//
+// Every wait polls the keyboard (ESC fails the poll) and waits on the port
+// or the clock in short slices, so a silent line costs no processor time.
+// All time-outs and the call time limit are measured on the monotonic clock.
+// "Fail" throws PollFailure.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/serial.h"
+#include "poller/comm_log.h"
+#include "poller/statements.h"
+
+namespace kv::poller {
+
+struct CallClock {
+  double call_start = 0;   // monotonic; every "Timer" value is the time since
+  double time_limit = 0;   // monotonic end of the call (start of the job + 2700 s)
+};
+
+class CallLine {
+ public:
+  CallLine(platform::Clock& clock, platform::Keyboard& keyboard, platform::Screen& screen, CommLog& log,
+           Statements& statements, CallClock& times);
+
+  void attach(std::unique_ptr<platform::SerialPort> port) { port_ = std::move(port); }
+  bool attached() const { return port_ != nullptr; }
+  void close();
+
+  // Seconds since the call start.
+  double elapsed();
+  bool past_time_limit();
+
+  // Waits `seconds` (fractions allowed); ESC fails.
+  void timed_wait(double seconds);
+  // Appends CR, remembers it as the last command, shows it on rows 20-21 and
+  // writes it.
+  void send_modem_command(std::string_view command);
+  // One modem response line: the modem's echo of the last command and empty
+  // lines are passed over; empty after 3 seconds without a character or 30
+  // seconds in all.
+  std::string read_modem_line();
+  // Body + checksum + CR.
+  void send_message(std::string_view body);
+  // One register line without its CR (anything after the CR is dropped), or
+  // what came before `char_timeout` seconds (2 when 0 is given) without a
+  // character or 30 seconds in all. A lost carrier logs "Line Dropped" and
+  // fails.
+  std::string read_register_line(double char_timeout);
+  bool carrier();
+  // Waits until the carrier is present; fails after `limit` seconds.
+  void wait_for_carrier(double limit);
+  // The speed fall-back: the port runs at 1200 baud from now on.
+  void lower_speed();
+
+  const std::string& last_command() const { return last_command_; }
+
+ private:
+  [[noreturn]] void fail();
+  void fail_if_past_time_limit();
+  bool esc_pressed();
+  // Appends whatever has arrived; true when something did.
+  bool take_input(std::string& into);
+  void wait_input(double seconds);
+  void show_modem_command(std::string_view command);
+  void show_modem_reply(std::string_view reply);
+  // Whole seconds of the monotonic clock, as the register line reader counts.
+  long whole_seconds();
+
+  platform::Clock& clock_;
+  platform::Keyboard& keyboard_;
+  platform::Screen& screen_;
+  CommLog& log_;
+  Statements& statements_;
+  CallClock& times_;
+  std::unique_ptr<platform::SerialPort> port_;
+  std::string last_command_;
+};
+
+// The slice a wait sleeps between two looks at the keyboard.
+inline constexpr double kWaitSlice = 0.05;
+
+}  // namespace kv::poller

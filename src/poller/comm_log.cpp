@@ -1,0 +1,32 @@
+#include "poller/comm_log.h"
+
+#include "frame/number_style.h"
+
+namespace kv::poller {
+
+void CommLog::open(const std::string& path) {
+  statements_.run(700, [&] { writer_ = fs_.open_append(path); });
+}
+
+void CommLog::write(std::string_view text) {
+  if (!writer_) return;
+  statements_.run(710, [&] { writer_->write(text); });
+}
+
+void CommLog::line(std::string_view text) {
+  if (!writer_) return;
+  statements_.run(720, [&] {
+    writer_->write(std::string(text) + "\r\n");
+    writer_->flush();
+  });
+}
+
+void CommLog::close() {
+  if (!writer_) return;
+  auto writer = std::move(writer_);
+  writer->flush();
+}
+
+std::string item(double value) { return print_item(static_cast<float>(value)); }
+
+}  // namespace kv::poller

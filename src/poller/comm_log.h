@@ -1,0 +1,38 @@
+// The communications log KVDCOMX: a text file opened for appending at each
+// call; every progress line of the call ends with CR LF. A line can stay open
+// ("    Tables to poll: ") while other text follows on it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "poller/statements.h"
+
+namespace kv::poller {
+
+class CommLog {
+ public:
+  CommLog(platform::FileSystem& fs, Statements& statements) : fs_(fs), statements_(statements) {}
+
+  void open(const std::string& path);
+  bool is_open() const { return writer_ != nullptr; }
+  // Text without a line end.
+  void write(std::string_view text);
+  // Text and CR LF; the file is flushed so that the line survives whatever
+  // happens next.
+  void line(std::string_view text);
+  void close();
+
+ private:
+  platform::FileSystem& fs_;
+  Statements& statements_;
+  std::unique_ptr<platform::TextWriter> writer_;
+};
+
+// An elapsed time or other number as an item of a log or screen line: number
+// style and one trailing space.
+std::string item(double value);
+
+}  // namespace kv::poller

@@ -1,0 +1,239 @@
+#include "poller/poller_job.h"
+
+#include <cstring>
+
+#include "frame/numeric.h"
+#include "frame/picture.h"
+#include "poller/framing.h"
+#include "poller/modem.h"
+#include "poller/poll_files.h"
+#include "poller/poll_screen.h"
+#include "storefiles/store_path.h"
+
+namespace kv::poller {
+namespace {
+
+// Line and device errors that a second try can cure.
+bool retryable(int number) {
+  return number == kDeviceTimeout || number == kDeviceFault || number == kDeviceIoError ||
+         number == kCommBufferOverflow;
+}
+
+constexpr std::size_t kFlagLength = 60;
+
+}  // namespace
+
+PollerJob::PollerJob(platform::Env& env, Block& block)
+    : Job(env, block, kProgramName, kVersion),
+      log_(*env.fs, statements_),
+      line_(*env.clock, *env.keyboard, *env.screen, log_, statements_, times_),
+      dialogue_(line_, *env.screen, log_, *env.fs, statements_, env.access_code) {}
+
+void PollerJob::body() {
+  times_.time_limit = clock().monotonic() + kCallTimeLimit;
+  times_.call_start = clock().monotonic();
+  screen().cls();
+  show_banner(screen(), {static_cast<int>(block().normal_fg), static_cast<int>(block().normal_bg)},
+              {static_cast<int>(block().title_fg), static_cast<int>(block().title_bg)});
+  try {
+    call();
+  } catch (const PollFailure&) {
+    block().poll_result = "N";
+  } catch (const RunError&) {
+    // Raised outside every statement: the poll fails like for any error that
+    // a retry cannot cure.
+    block().poll_result = "N";
+  }
+  completion();
+}
+
+void PollerJob::call() {
+  auto& row = store_row();
+  if (val(row[1]) == 1) block().polled_flags[static_cast<std::size_t>(block().store_number)] = std::string(kFlagLength, '0');
+  open_port();
+  block().store_ext = row[7];
+  block().poll_result.clear();
+  times_.call_start = clock().monotonic();
+  stmt(170, [&] { log_.open(block().data_dir + "KVDCOMX"); });
+  log_.line("Store: " + block().store_ext + " Date: " + date_text() + " Time: " + time_text() + " Call #: " + row[1]);
+  draw_status_box(screen());
+  connect();
+  run_dialogue();
+}
+
+std::array<Text, kStoreFields>& PollerJob::store_row() {
+  std::array<Text, kStoreFields>* row = nullptr;
+  stmt(140, [&] {
+    row = block().store_row();
+    if (!row) throw RunError(kSubscriptOutOfRange, "store number");
+  });
+  return *row;
+}
+
+std::string PollerJob::store_path(const std::string& stem) {
+  std::string path;
+  stmt(180, [&] { path = storefiles::store_file_path(block().data_dir, stem, block().store_ext); });
+  return path;
+}
+
+void PollerJob::open_port() {
+  if (block().serial_port != "2") block().serial_port = "1";
+  line_.timed_wait(3);
+  const int port = block().serial_port == "2" ? 2 : 1;
+  stmt(160, [&] { line_.attach(env().serial->open(port, block().serial_options)); });
+}
+
+void PollerJob::connect() {
+  const std::string& number = store_row()[6];
+  if (number.compare(0, 6, "DIRECT") == 0) {
+    log_.line("    Direct Connect  - Timer:" + item(line_.elapsed()));
+    return;
+  }
+  speed_fallbacks_ = dial(line_, screen(), log_, number, block().modem_reset_suffix).speed_fallbacks;
+  log_.line("    Dial Successful -connected to Modem - Timer:" + item(line_.elapsed()));
+}
+
+void PollerJob::open_poll_files() {
+  const std::string index_path = store_path("KVDINDX");
+  const std::string setup_path = store_path("KVD055");
+  stmt(200, [&] {
+    index_ = fs().open_records(index_path, kIndexRecordLength);
+    index_new_ = index_->length() < kIndexNewBelow;
+  });
+  stmt(210, [&] { setup_ = fs().open_records(setup_path, kSetupRecordLength); });
+}
+
+void PollerJob::run_dialogue() {
+  open_poll_files();
+  dialogue_.logon(speed_fallbacks_);
+  log_.write("    Tables to poll: ");
+  if (index_new_) write_index(dialogue_.build_index());
+  const PollList list = read_poll_list();
+  show_poll_list(list);
+  try {
+    fetch_tables(list);
+    if (list.end_of_day && block().poll_result != "N") dialogue_.end_of_day();
+  } catch (const PollFailure& failure) {
+    if (!failure.logoff) throw;
+    block().poll_result = "N";
+  }
+  dialogue_.logoff(block().poll_result);
+}
+
+void PollerJob::write_index(const std::vector<std::string>& records) {
+  std::string all;
+  for (const auto& record : records) all += record;
+  stmt(400, [&] { index_->write_many(1, static_cast<std::int64_t>(records.size()), all.data()); });
+}
+
+PollList PollerJob::read_poll_list() {
+  std::array<char, kSetupRecordLength> record{};
+  stmt(500, [&] { setup_->read(kPollListRecord, record.data()); });
+  const PollList list = build_poll_list(poll_list_entries(record.data()), index_new_, block().labour_option == "Y");
+  setup_.reset();
+  return list;
+}
+
+void PollerJob::show_poll_list(const PollList& list) {
+  show_at(screen(), 10, 8, "Tables to poll: ");
+  for (int t : list.logged) {
+    log_.write(item(t));
+    if (t == kEndOfDayCode) continue;
+    const char* picture = t < 10 ? "# " : t < 99 ? "## " : "### ";
+    screen().print(format_picture(picture, {static_cast<float>(t)}));
+  }
+  log_.line(" ");
+  show_at(screen(), 11, 8,
+          std::string("** End-of-Day will ") + (list.end_of_day ? "" : "NOT ") + "be performed. **");
+}
+
+void PollerJob::fetch_tables(const PollList& list) {
+  for (const FetchStep& step : fetch_order(list)) {
+    const int t = step.table;
+    if (already_polled(step.position)) {
+      log_.line("    Skipping Table " + three_digit(t) + "; Already polled - Timer: " + item(line_.elapsed()));
+      continue;
+    }
+    const int byte_count = indexed_byte_count(t);
+    if (byte_count == 0) {
+      log_.line("    Skipping Table " + item(t) + ", 0 bytes indicated by header - Timer" + item(line_.elapsed()));
+      continue;
+    }
+    dialogue_.fetch_table(t, byte_count, store_path(table_file_stem(t)));
+    mark_polled(step.position);
+    log_.line("    Table Received: " + three_digit(t) + " - Timer: " + item(line_.elapsed()));
+  }
+}
+
+int PollerJob::indexed_byte_count(int table) {
+  std::array<char, kIndexRecordLength> record{};
+  stmt(600, [&] {
+    if (table + 1 < 1) throw RunError(kBadRecordNumber, "table " + std::to_string(table));
+    index_->read(table + 1, record.data());
+  });
+  return index_byte_count(std::string_view(record.data(), record.size()));
+}
+
+bool PollerJob::already_polled(int position) {
+  const Text& flags = block().polled_flags[static_cast<std::size_t>(block().store_number)];
+  return position >= 1 && static_cast<std::size_t>(position) <= flags.size() &&
+         flags[static_cast<std::size_t>(position - 1)] == 'X';
+}
+
+void PollerJob::mark_polled(int position) {
+  Text& flags = block().polled_flags[static_cast<std::size_t>(block().store_number)];
+  // A flag text never reset by a first call may be too short for the mark.
+  if (flags.size() < static_cast<std::size_t>(position)) flags.resize(static_cast<std::size_t>(position), '0');
+  flags[static_cast<std::size_t>(position - 1)] = 'X';
+}
+
+void PollerJob::completion() {
+  completing_ = true;
+  if (!log_.is_open()) stmt(800, [&] { log_.open(block().data_dir + "KVDCOMX"); });
+  if (line_.past_time_limit()) log_.line("    Max Time Expired");
+  const float elapsed = static_cast<float>(line_.elapsed());
+  log_.line(std::string("    Poll Completed - Status: ") +
+            (block().poll_result == "Y" ? "Successful!!!" : "Unsuccessful.") + " - Timer:" + item(elapsed) + " (" +
+            item(elapsed / 60.0f) + " minutes)");
+  finish();
+}
+
+TrapAction PollerJob::trap(const RunError& error, int line) {
+  if (completing_) {
+    // The completion only writes its log lines and hands control on; a log
+    // line that cannot be written is passed over, a failed hand-off ends.
+    if (line == 0) trap_hand_off(block().next_program);
+    return TrapAction::Resume;
+  }
+  if (line_.past_time_limit()) {
+    block().poll_result = "N";
+    throw PollFailure{};
+  }
+  if (error.number() == kDeviceUnavailable) {
+    block().poll_result = "N";
+    trap_hand_off(block().next_program);
+  }
+  if (retryable(error.number()) && line != 0) {
+    line_.timed_wait(1);
+    return TrapAction::Retry;
+  }
+  block().poll_result = "N";
+  throw PollFailure{};
+}
+
+void PollerJob::close_all_files() {
+  log_.close();
+  line_.close();
+  index_.reset();
+  setup_.reset();
+}
+
+int poller_main(int argc, char** argv) {
+  return job_main(argc, argv, {"kv0pncr3", "register poller: one call to one store's NCR 2160", kVersion},
+                  [](platform::Env& env, Block& block) {
+                    PollerJob job(env, block);
+                    return run_job(job);
+                  });
+}
+
+}  // namespace kv::poller

@@ -1,0 +1,75 @@
+// The poller KV0PNCR3: one call to one store's register. Start-up, screen,
+// line (direct or dialled), register dialogue, poll list, per-table
+// bookkeeping in the polled-table flags, completion line and hand-off, under
+// the poller's own trap.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "frame/job.h"
+#include "platform/files.h"
+#include "poller/call_line.h"
+#include "poller/comm_log.h"
+#include "poller/poll_list.h"
+#include "poller/register_dialogue.h"
+#include "poller/statements.h"
+
+namespace kv::poller {
+
+inline constexpr const char* kProgramName = "KV0PNCR3";
+inline constexpr const char* kVersion = "6.0:000";
+inline constexpr double kCallTimeLimit = 2700;  // seconds from the start of the job
+
+class PollerJob : public Job {
+ public:
+  PollerJob(platform::Env& env, Block& block);
+
+ protected:
+  void body() override;
+  TrapAction trap(const RunError& error, int line) override;
+  void close_all_files() override;
+
+ private:
+  class JobStatements : public Statements {
+   public:
+    explicit JobStatements(Job& job) : job_(job) {}
+    void run(int line, const std::function<void()>& body) override { job_.stmt(line, body); }
+
+   private:
+    Job& job_;
+  };
+
+  void call();
+  void open_port();
+  void connect();
+  void open_poll_files();
+  void run_dialogue();
+  void write_index(const std::vector<std::string>& records);
+  PollList read_poll_list();
+  void show_poll_list(const PollList& list);
+  void fetch_tables(const PollList& list);
+  int indexed_byte_count(int table);
+  bool already_polled(int position);
+  void mark_polled(int position);
+  [[noreturn]] void completion();
+  std::array<Text, kStoreFields>& store_row();
+  std::string store_path(const std::string& stem);
+
+  JobStatements statements_{*this};
+  CallClock times_;
+  CommLog log_;
+  CallLine line_;
+  RegisterDialogue dialogue_;
+  std::unique_ptr<platform::RecordFile> index_;
+  std::unique_ptr<platform::RecordFile> setup_;
+  bool index_new_ = false;
+  int speed_fallbacks_ = 0;
+  bool completing_ = false;
+};
+
+// The program's main: the real devices, the block file, the job.
+int poller_main(int argc, char** argv);
+
+}  // namespace kv::poller

@@ -1,0 +1,257 @@
+#include "poller/register_dialogue.h"
+
+#include <memory>
+
+#include "frame/picture.h"
+#include "poller/framing.h"
+#include "poller/poll_screen.h"
+
+namespace kv::poller {
+
+// The table file of the table being fetched: created anew for each request,
+// the data parts appended as they come, written out when the table ends.
+class RegisterDialogue::TableFile {
+ public:
+  TableFile(platform::FileSystem& fs, Statements& statements, std::string path)
+      : fs_(fs), statements_(statements), path_(std::move(path)) {}
+
+  void start() {
+    writer_.reset();
+    statements_.run(3110, [&] { writer_ = fs_.open_output(path_); });
+  }
+  void append(const std::string& data) {
+    if (data.empty()) return;
+    statements_.run(3120, [&] { writer_->write(data); });
+  }
+  void finish() {
+    statements_.run(3130, [&] { writer_->flush(); });
+    writer_.reset();
+  }
+
+ private:
+  platform::FileSystem& fs_;
+  Statements& statements_;
+  std::string path_;
+  std::unique_ptr<platform::TextWriter> writer_;
+};
+
+RegisterDialogue::RegisterDialogue(CallLine& line, platform::Screen& screen, CommLog& log, platform::FileSystem& fs,
+                                   Statements& statements, std::string access_code)
+    : line_(line),
+      screen_(screen),
+      log_(log),
+      fs_(fs),
+      statements_(statements),
+      access_code_(std::move(access_code)) {}
+
+void RegisterDialogue::logon(int& speed_fallbacks) {
+  if (speed_fallbacks == 0) show_at(screen_, 9, 40, "2400 Baud");
+  for (;;) {
+    if (speed_fallbacks > 1) throw PollFailure{};
+    for (int attempts = 0; attempts <= 5;) {
+      ++attempts;
+      line_.send_message(logon_body(access_code_));
+      const std::string reply = line_.read_register_line(3);
+      if (reply.empty()) {
+        show_at(screen_, 9, 8, "No response to ZAD.");
+      } else if (reply[0] != 'T') {
+        log_.line("Invalid Logon Message: " + reply);
+        show_at(screen_, 9, 8, "Invalid Logon Message Received: " + reply);
+      } else {
+        show_at(screen_, 9, 8, "* ID EXCHANGE COMPLETE *");
+        log_.line("    Logon Successful - Timer: " + item(line_.elapsed()));
+        return;
+      }
+    }
+    ++speed_fallbacks;
+    line_.lower_speed();
+    show_at(screen_, 9, 40, "1200 Baud");
+  }
+}
+
+void RegisterDialogue::resynchronise() {
+  line_.read_register_line(2);
+  if (++resync_count_ > 5) throw PollFailure{};
+  line_.read_register_line(2);
+}
+
+void RegisterDialogue::enquire() {
+  for (;;) {
+    line_.send_message(kEnquiry);
+    const std::string reply = line_.read_register_line(2);
+    if (valid_reply(reply) && reply.find("H48") != std::string::npos) {
+      resync_count_ = 0;
+      return;
+    }
+    resynchronise();
+  }
+}
+
+void RegisterDialogue::advance_block_counter() {
+  if (++block_counter_ == 99) block_counter_ = -1;
+}
+
+void RegisterDialogue::show_counts() {
+  show_at(screen_, 12, 40,
+          format_picture("Blocks: ###   NAKs: ###",
+                         {static_cast<float>(block_count_), static_cast<float>(nak_count_)}));
+}
+
+void RegisterDialogue::fetch_table(int table, int byte_count, const std::string& path) {
+  const int start = 0;
+  const int length = byte_count - 20;
+  int errors = 0;
+  TableFile file(fs_, statements_, path);
+  resynchronise();
+  for (;;) {
+    enquire();
+    const std::string request = table_request_body(table, start, length);
+    file.start();
+    line_.send_message(request);
+    block_counter_ = 0;
+    show_at(screen_, 12, 8, "Current file: " + three_digit(table) + "      ");
+    log_.line("    Polling Table " + three_digit(table) + " - Timer: " + item(line_.elapsed()));
+
+    switch (receive_blocks(file)) {
+      case Outcome::Complete:
+        file.finish();
+        return;
+      case Outcome::RequestAgain:
+        break;
+      case Outcome::Error:
+      case Outcome::Next:
+        if (++errors > 5) throw PollFailure{};
+        resynchronise();
+        break;
+    }
+  }
+}
+
+RegisterDialogue::Outcome RegisterDialogue::receive_blocks(TableFile& file) {
+  int empty_reads = 0;
+  for (;;) {
+    const std::string line = line_.read_register_line(4);
+    if (line.empty()) {
+      if (++empty_reads >= 4) return Outcome::RequestAgain;
+      continue;
+    }
+    empty_reads = 0;
+    Outcome outcome;
+    if (!valid_reply(line)) {
+      outcome = negative_acknowledge(file);
+    } else {
+      char type = reply_type(line);
+      if (type == 'D') return Outcome::Complete;
+      if (sequence_number(line) != expected_sequence()) type = '?';
+      show_counts();
+      advance_block_counter();
+      outcome = dispatch(line, type, file);
+    }
+    if (outcome != Outcome::Next) return outcome;
+  }
+}
+
+RegisterDialogue::Outcome RegisterDialogue::negative_acknowledge(TableFile& file) {
+  int cycles = 0;
+  for (;;) {
+    ++nak_count_;
+    // Let the rest of a garbled block pass before asking for it again.
+    for (int drains = 0;; ++drains) {
+      if (drains > 5) throw PollFailure{true};
+      if (line_.read_register_line(3).size() <= 1) break;
+    }
+    line_.send_message(kNegativeAcknowledge);
+    if (++cycles > 3) return Outcome::RequestAgain;
+    const std::string line = line_.read_register_line(3);
+    if (!valid_reply(line)) continue;
+    char type = reply_type(line);
+    // The block sent again must be the one asked for; one that skips ahead
+    // would leave a gap in the table file.
+    if (type != 'D' && sequence_number(line) != expected_sequence()) type = '?';
+    advance_block_counter();
+    if (type == 'D') return Outcome::Complete;
+    return dispatch(line, type, file);
+  }
+}
+
+RegisterDialogue::Outcome RegisterDialogue::dispatch(const std::string& line, char type, TableFile& file) {
+  switch (type) {
+    case 'A':
+      ++block_count_;
+      file.append(first_block_data(line));
+      line_.send_message(kAcknowledge);
+      return Outcome::Next;
+    case 'B':
+      ++block_count_;
+      file.append(continuation_block_data(line));
+      line_.send_message(kAcknowledge);
+      return Outcome::Next;
+    case 'P':
+      log_.line("    Error Block Rcvd: " + line + " - Timer: " + item(line_.elapsed()));
+      show_at(screen_, 11, 5, line);
+      return Outcome::Error;
+    default:
+      return Outcome::Error;
+  }
+}
+
+std::vector<std::string> RegisterDialogue::build_index() {
+  std::vector<std::string> records;
+  for (int h = 0; h < kIndexRecords; ++h) records.push_back(index_record_text({h, 0, 0, 0, 0, 0, 0}));
+  // The header requests go out, like every request, after a good answer to
+  // the enquiry.
+  enquire();
+  std::string kept_header;  // header data of the last first data block
+  for (int h = 0; h < kIndexRecords; ++h) {
+    show_at(screen_, 12, 8, format_picture("Requesting Header: ###", {static_cast<float>(h)}));
+    std::string& record = records[static_cast<std::size_t>(h)];
+    char type = '\0';
+    bool ended = false;
+    while (!ended) {
+      line_.send_message(header_request_body(h));
+      for (;;) {
+        const std::string line = line_.read_register_line(3);
+        if (!valid_reply(line)) break;  // ask for this header again
+        type = reply_type(line);
+        if (type == 'D') {
+          line_.send_message(kContinue);
+          ended = true;
+          break;
+        }
+        if (type == 'A') kept_header = header_data(line);
+        record = index_record_text(fields_from_header(kept_header));
+        if (type == 'P') {
+          show_at(screen_, 22, 1, line + std::string(12, ' '));
+          line_.send_message(kEnquiry);
+          record = index_record_text({h, 0, 0, 0, 0, 0, 0});
+          ended = true;
+          break;
+        }
+        line_.send_message(kAcknowledge);
+      }
+    }
+    line_.read_register_line(3);
+    log_.line("    Header Received: " + item(h) + " Status: " + std::string(1, type) + " : " + record);
+  }
+  return records;
+}
+
+void RegisterDialogue::end_of_day() {
+  // The end-of-day request goes out only after a good answer to the enquiry.
+  enquire();
+  line_.send_message(end_of_day_body());
+  line_.read_register_line(3);
+  log_.line("    End-of-Day requested - Timer" + item(line_.elapsed()));
+}
+
+void RegisterDialogue::logoff(std::string& poll_result) {
+  line_.send_message(kEnquiry);
+  for (;;) {
+    const std::string reply = line_.read_register_line(3);
+    if (!reply.empty() && reply[0] == 'H') break;
+  }
+  line_.send_message(kQuit);
+  if (poll_result != "N") poll_result = "Y";
+}
+
+}  // namespace kv::poller
