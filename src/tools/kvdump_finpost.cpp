@@ -1,0 +1,136 @@
+#include "tools/kvdump_finpost.h"
+
+#include <charconv>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "finpost/definition_file.h"
+#include "finpost/fin_file.h"
+#include "finpost/instruction_file.h"
+#include "finpost/pos_file.h"
+#include "frame/run_error.h"
+
+namespace kv::tools {
+
+namespace {
+
+template <typename T>
+std::string shortest(T value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string csv_text(std::string_view bytes) {
+  const std::size_t end = bytes.find_last_not_of(std::string_view(" \0", 2));
+  const std::string_view text = end == std::string_view::npos ? std::string_view{} : bytes.substr(0, end + 1);
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// A one-character mark as it stands; a NUL byte (never written) is empty.
+std::string csv_mark(char c) {
+  if (c == '\0') return {};
+  if (c == ',' || c == '"' || c == '\r' || c == '\n') return csv_text(std::string(1, c));
+  return std::string(1, c);
+}
+
+// Opens the file only when it exists (a dump must not create it), then
+// prints the header and one line per whole record.
+int dump_records(platform::FileSystem& fs, const std::string& path, std::size_t record_length,
+                 const std::string& header, const std::function<std::string(const char*)>& line, std::ostream& out,
+                 std::ostream& err) {
+  if (!fs.exists(path, platform::PathMode::Exact)) {
+    err << "kvdump: " << path << ": no such file\n";
+    return 1;
+  }
+  try {
+    auto file = fs.open_records(path, record_length, platform::PathMode::Exact);
+    out << header << '\n';
+    std::vector<char> record(record_length);
+    const std::int64_t count = file->record_count();
+    for (std::int64_t n = 1; n <= count; ++n) {
+      file->read(n, record.data());
+      out << n << ',' << line(record.data()) << '\n';
+    }
+  } catch (const RunError& e) {
+    err << "kvdump: " << path << ": " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+std::string fin_header() {
+  std::string header = "record,date,period,week,day,reached,status,period_mark,field90";
+  for (int f = 1; f <= finpost::kFinancialFields; ++f) header += "," + std::to_string(f);
+  return header;
+}
+
+std::string fin_line(const char* bytes) {
+  finpost::FinRecord::Bytes raw;
+  std::copy(bytes, bytes + finpost::kFinRecordLength, raw.begin());
+  const finpost::FinRecord r(raw);
+  std::string line = csv_text(r.date_text()) + ',' + std::to_string(r.period()) + ',' + std::to_string(r.week()) +
+                     ',' + csv_text(r.day_name()) + ',' + csv_mark(r.reached()) + ',' + csv_mark(r.status()) + ',' +
+                     csv_mark(r.period_mark()) + ',' + csv_text(r.field90());
+  for (int f = 1; f <= finpost::kFinancialFields; ++f) {
+    line += ',';
+    line += f <= finpost::kDoubleFields ? shortest(r.field(f)) : shortest(static_cast<float>(r.field(f)));
+  }
+  return line;
+}
+
+std::string definition_line(const char* bytes) {
+  const finpost::FieldDefinition d = finpost::decode_definition(bytes);
+  return csv_text(d.name) + ',' + csv_mark(d.over_short_flag) + ',' + csv_mark(d.over_short_sign) + ',' +
+         csv_text(d.reference) + ',' + shortest(d.percentage) + ',' + csv_text(d.spare);
+}
+
+std::string instruction_line(const char* bytes) {
+  const finpost::Instruction i = finpost::decode_instruction(bytes);
+  return std::to_string(i.target_field) + ',' + csv_mark(i.sign) + ',' + std::to_string(i.pos_record) + ',' +
+         csv_mark(i.selector) + ',' + csv_text(i.spare);
+}
+
+std::string pos_line(const char* bytes) {
+  const finpost::PosTotal t = finpost::decode_pos_record(bytes);
+  return csv_text(t.name) + ',' + shortest(t.count) + ',' + shortest(t.amount);
+}
+
+}  // namespace
+
+int dump_financial_totals(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
+  return dump_records(fs, path, finpost::kFinRecordLength, fin_header(), fin_line, out, err);
+}
+
+int dump_field_definitions(platform::FileSystem& fs, const std::string& path, std::ostream& out,
+                           std::ostream& err) {
+  return dump_records(fs, path, finpost::kDefinitionRecordLength,
+                      "record,name,over_short_flag,over_short_sign,reference,percentage,spare", definition_line, out,
+                      err);
+}
+
+int dump_field_instructions(platform::FileSystem& fs, const std::string& path, std::ostream& out,
+                            std::ostream& err) {
+  return dump_records(fs, path, finpost::kInstructionRecordLength, "record,target_field,sign,pos_record,selector,spare",
+                      instruction_line, out, err);
+}
+
+int dump_pos_totals(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
+  return dump_records(fs, path, finpost::kPosRecordLength, "record,name,count,amount", pos_line, out, err);
+}
+
+void add_finpost_dumps(DumpRegistry& registry) {
+  registry.add("KVDFIN", dump_financial_totals);
+  registry.add("KVDDFINA", dump_field_definitions);
+  registry.add("KVDDFINB", dump_field_instructions);
+  registry.add("KVDPOS", dump_pos_totals);
+}
+
+}  // namespace kv::tools
