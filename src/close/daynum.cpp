@@ -125,6 +125,8 @@ std::string digits(int width, double value) {
   return w >= text.size() ? text : text.substr(text.size() - w);
 }
 
+namespace {
+
 // Year, month and day of a day number, by the inverse functions.
 struct Parts {
   float year;
@@ -138,6 +140,8 @@ Parts parts_of(float x) {
   const int m = month_of(d, y);
   return {y, m, day_of_month(y, m, d)};
 }
+
+}  // namespace
 
 std::string date_text(float x) {
   const Parts p = parts_of(x);
