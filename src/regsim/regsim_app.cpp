@@ -1,0 +1,203 @@
+#include "regsim/regsim_app.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "regsim/rfc2217_server_socket.h"
+
+namespace kv::regsim {
+namespace {
+
+constexpr const char* kVersion = "regsim 0.1.0";
+
+RegsimServer* g_server = nullptr;
+
+extern "C" void on_stop_signal(int) {
+  if (g_server) g_server->stop();
+}
+
+bool parse_number(const std::string& text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return !text.empty() && end && *end == '\0';
+}
+
+bool parse_port(const std::string& text, int& out) {
+  if (text.empty() || text.size() > 5) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  out = std::atoi(text.c_str());
+  return out <= 65535;
+}
+
+// "NAME", "NAME=VALUE", several joined by commas.
+void add_faults(const std::string& text, std::map<std::string, std::string>& faults) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string item = text.substr(start, comma - start);
+    if (!item.empty()) {
+      const std::size_t eq = item.find('=');
+      if (eq == std::string::npos) faults[item] = "";
+      else faults[item.substr(0, eq)] = item.substr(eq + 1);
+    }
+    start = comma + 1;
+  }
+}
+
+// Writes the port number so that a reader never sees half a file.
+bool write_port_file(const std::string& path, int port) {
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << port << "\n";
+    if (!out) return false;
+  }
+  return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+std::string regsim_help_text() {
+  return "Usage: regsim [OPTION]...\n"
+         "Simulated NCR 2160 register behind a modem or a direct line, served as a\n"
+         "network serial port (RFC 2217) on loopback; point KV_COM1 at\n"
+         "rfc2217://127.0.0.1:PORT.\n"
+         "\n"
+         "  --listen [HOST:]PORT   loopback address and port (default 127.0.0.1, any free port)\n"
+         "  --port-file FILE       write the chosen port number to FILE\n"
+         "  --mode modem|direct    Hayes modem (carrier after the dial) or direct line\n"
+         "                         (carrier at once); default modem\n"
+         "  --echo on|off          modem command echo after a reset; default on\n"
+         "  --scale N              line time runs N times faster (pacing, dial, timers)\n"
+         "  --dial-seconds S       line seconds from the dial command to carrier; default 2\n"
+         "  --tables PATH          the register's tables: a directory or a store-day file\n"
+         "  --fault NAME[=VALUE]   scripted fault; repeat or join with commas. Line faults:\n"
+         "                           silence            nothing reaches the poller\n"
+         "                           silent-register    the modem answers, the register never\n"
+         "                           no-answer-2400     nothing crosses the line at 2400 baud\n"
+         "                           no-carrier         the dial never brings carrier\n"
+         "                           reset-error[=N]    N resets (default all) answer ERROR\n"
+         "                           drop-after-blocks=N  carrier drops after N data blocks\n"
+         "                         the register takes its own fault names the same way\n"
+         "  --once                 serve one connection, then end\n"
+         "  --help, --version\n";
+}
+
+RegsimCommand parse_regsim_command_line(const std::vector<std::string>& args) {
+  RegsimCommand cmd;
+  RegsimOptions& o = cmd.options;
+  auto fail = [&cmd](const std::string& message) {
+    cmd.action = RegsimCommand::Action::Error;
+    cmd.message = message;
+    return cmd;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::string value;
+    bool has_value = false;
+    if (const std::size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      has_value = true;
+    }
+    auto take = [&]() -> bool {
+      if (has_value) return true;
+      if (i + 1 >= args.size()) return false;
+      value = args[++i];
+      return true;
+    };
+    if (name == "--help") {
+      cmd.action = RegsimCommand::Action::Help;
+      return cmd;
+    }
+    if (name == "--version") {
+      cmd.action = RegsimCommand::Action::Version;
+      return cmd;
+    }
+    if (name == "--once") {
+      o.once = true;
+      continue;
+    }
+    if (name != "--listen" && name != "--port-file" && name != "--mode" && name != "--echo" && name != "--scale" &&
+        name != "--dial-seconds" && name != "--tables" && name != "--fault")
+      return fail("unknown option " + args[i]);
+    if (!take()) return fail(name + " needs a value");
+    if (name == "--listen") {
+      std::string port = value;
+      if (const std::size_t colon = value.rfind(':'); colon != std::string::npos) {
+        o.listen_host = value.substr(0, colon);
+        port = value.substr(colon + 1);
+      }
+      if (!parse_port(port, o.listen_port)) return fail("bad port in --listen " + value);
+    } else if (name == "--port-file") {
+      o.port_file = value;
+    } else if (name == "--mode") {
+      if (value == "modem") o.mode = LineMode::Modem;
+      else if (value == "direct") o.mode = LineMode::Direct;
+      else return fail("--mode is modem or direct");
+    } else if (name == "--echo") {
+      if (value == "on") o.echo = true;
+      else if (value == "off") o.echo = false;
+      else return fail("--echo is on or off");
+    } else if (name == "--scale") {
+      if (!parse_number(value, o.scale) || !(o.scale > 0) || o.scale > 1e6) return fail("bad --scale " + value);
+    } else if (name == "--dial-seconds") {
+      if (!parse_number(value, o.dial_seconds) || !(o.dial_seconds >= 0) || o.dial_seconds > 3600)
+        return fail("bad --dial-seconds " + value);
+    } else if (name == "--tables") {
+      o.tables = value;
+    } else if (name == "--fault") {
+      add_faults(value, o.faults);
+    }
+  }
+  return cmd;
+}
+
+int regsim_main(int argc, char** argv, const RegisterFactory& factory) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const RegsimCommand cmd = parse_regsim_command_line(args);
+  switch (cmd.action) {
+    case RegsimCommand::Action::Help:
+      std::cout << regsim_help_text();
+      return 0;
+    case RegsimCommand::Action::Version:
+      std::cout << kVersion << "\n";
+      return 0;
+    case RegsimCommand::Action::Error:
+      std::cerr << "regsim: " << cmd.message << "\n" << "Try 'regsim --help'.\n";
+      return 2;
+    case RegsimCommand::Action::Serve:
+      break;
+  }
+  RegsimServer server(cmd.options, factory);
+  try {
+    server.listen();
+  } catch (const std::exception& e) {
+    std::cerr << "regsim: cannot listen on " << cmd.options.listen_host << ":" << cmd.options.listen_port << ": "
+              << e.what() << "\n";
+    return 1;
+  }
+  std::cout << "regsim: listening on 127.0.0.1:" << server.port() << std::endl;
+  if (!cmd.options.port_file.empty() && !write_port_file(cmd.options.port_file, server.port())) {
+    std::cerr << "regsim: cannot write " << cmd.options.port_file << "\n";
+    return 1;
+  }
+  g_server = &server;
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+  server.run();
+  g_server = nullptr;
+  return 0;
+}
+
+}  // namespace kv::regsim
