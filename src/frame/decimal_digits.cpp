@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace kv {
@@ -38,28 +39,35 @@ void strip_trailing_zeros(std::string& digits) {
   digits.erase(last == std::string::npos ? 0 : last + 1);
 }
 
+// "d.ddde+xx" (or "de+xx") into digits and point.
+DecimalDigits from_scientific(std::string_view text, bool negative) {
+  DecimalDigits number;
+  number.negative = negative;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] != 'e'; ++i) {
+    if (text[i] != '.') number.digits.push_back(text[i]);
+  }
+  const int exponent = i < text.size() ? std::atoi(std::string(text.substr(i + 1)).c_str()) : 0;
+  strip_trailing_zeros(number.digits);
+  number.point = exponent + 1;
+  return number;
+}
+
 }  // namespace
 
 DecimalDigits exact_digits(double value) {
-  DecimalDigits number;
-  if (value == 0.0 || !std::isfinite(value)) return number;
-  number.negative = value < 0;
+  if (value == 0.0 || !std::isfinite(value)) return {};
   const double magnitude = std::fabs(value);
   const int count = exact_digit_count(magnitude);
-
   // The C library writes every requested digit exactly.
   std::vector<char> text(static_cast<std::size_t>(count) + 16);
-  std::snprintf(text.data(), text.size(), "%.*e", count - 1, magnitude);
+  const int length = std::snprintf(text.data(), text.size(), "%.*e", count - 1, magnitude);
+  return from_scientific(std::string_view(text.data(), static_cast<std::size_t>(length)), value < 0);
+}
 
-  std::string digits;
-  const char* p = text.data();
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') digits.push_back(*p);
-  }
-  const int exponent = std::atoi(p + 1);
-  strip_trailing_zeros(digits);
-  number.digits = digits;
-  number.point = exponent + 1;
+DecimalDigits significant_digits(double value, int significant) {
+  DecimalDigits number = exact_digits(value);
+  round_at(number, number.point - significant);
   return number;
 }
 

@@ -26,4 +26,7 @@ DecimalDigits exact_digits(double value);
 // away from zero; a carry may add a digit in front.
 void round_at(DecimalDigits& number, int last_weight);
 
+// The exact value correctly rounded to `significant` digits.
+DecimalDigits significant_digits(double value, int significant);
+
 }  // namespace kv

@@ -27,8 +27,7 @@ std::string style(double value, int significant, char exponent_letter) {
   // arithmetic, which stops with an overflow first.
   if (!std::isfinite(value)) throw RunError(kOverflow, "number style");
 
-  DecimalDigits number = exact_digits(value);
-  round_at(number, number.point - significant);
+  const DecimalDigits number = significant_digits(value, significant);
   if (number.is_zero()) return " 0";
 
   std::string text = number.negative ? "-" : " ";

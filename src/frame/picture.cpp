@@ -10,9 +10,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kSingleDigits = 7;
-constexpr int kDoubleDigits = 16;
-
 enum class TextKind { first_char, whole, fixed };
 
 struct TextField {
@@ -133,10 +130,10 @@ std::string format_text(const TextField& field, const std::string& text) {
 std::string format_field(const Field& field, const PictureArg& arg) {
   if (field.number) {
     if (const auto* single = std::get_if<float>(&arg)) {
-      return format_number_field(*field.number, *single, kSingleDigits);
+      return format_number_field(*field.number, *single, false);
     }
     if (const auto* wide = std::get_if<double>(&arg)) {
-      return format_number_field(*field.number, *wide, kDoubleDigits);
+      return format_number_field(*field.number, *wide, true);
     }
     throw RunError(kTypeMismatch, "text for a number field");
   }

@@ -10,6 +10,9 @@ namespace kv {
 
 namespace {
 
+constexpr int kSingleDigits = 7;
+constexpr int kDoubleDigits = 16;
+
 std::string with_commas(const std::string& whole) {
   std::string text;
   const auto size = whole.size();
@@ -46,10 +49,17 @@ Signs signs_for(const NumberField& field, bool negative) {
   return signs;
 }
 
-std::string fixed_body(const NumberField& field, const DecimalDigits& exact, int significant) {
-  DecimalDigits number = exact;
-  const int last = std::max(-field.places, number.point - significant);
-  round_at(number, last);
+// The digits to show: the exact value rounded at `last_weight`, or at the
+// last of the digits its type holds where that comes first.
+DecimalDigits shown_digits(double value, int last_weight, bool is_double) {
+  const int significant = is_double ? kDoubleDigits : kSingleDigits;
+  DecimalDigits number = exact_digits(value);
+  if (!number.is_zero()) round_at(number, std::max(last_weight, number.point - significant));
+  return number;
+}
+
+std::string fixed_body(const NumberField& field, double value, bool is_double) {
+  const DecimalDigits number = shown_digits(value, -field.places, is_double);
 
   std::string whole;
   if (!number.is_zero() && number.point > 0) whole = digit_run(number, number.point - 1, 0);
@@ -61,17 +71,14 @@ std::string fixed_body(const NumberField& field, const DecimalDigits& exact, int
   return text;
 }
 
-std::string exponent_body(const NumberField& field, const DecimalDigits& exact, int significant,
-                          bool sign_in_front) {
+std::string exponent_body(const NumberField& field, double value, bool is_double, bool sign_in_front) {
   // Without a "+" or trailing sign one whole position is kept for the sign.
   const int front = std::max(0, field.whole_positions - (sign_in_front ? 0 : 1));
   const int shown = front + field.places;
-  DecimalDigits number = exact;
-  int exponent = 0;
-  if (!number.is_zero()) {
-    round_at(number, number.point - std::min(shown, significant));
-    exponent = number.point - front;
-  }
+  const DecimalDigits exact = exact_digits(value);
+  const DecimalDigits number = shown_digits(value, exact.point - shown, is_double);
+  const int exponent = number.is_zero() ? 0 : number.point - front;
+
   const int top = exponent + front - 1;  // weight of the first digit shown
   std::string text = digit_run(number, top, exponent);
   if (field.point) text += '.' + digit_run(number, exponent - 1, exponent - field.places);
@@ -83,14 +90,13 @@ std::string exponent_body(const NumberField& field, const DecimalDigits& exact, 
 
 }  // namespace
 
-std::string format_number_field(const NumberField& field, double value, int significant) {
+std::string format_number_field(const NumberField& field, double value, bool is_double) {
   if (!std::isfinite(value)) throw RunError(kOverflow, "picture number");
-  const DecimalDigits exact = exact_digits(value);
   const Signs signs = signs_for(field, value < 0);
   const bool sign_reserved = !field.leading_sign && !field.trailing_sign;
 
-  std::string digits = field.exponent ? exponent_body(field, exact, significant, !sign_reserved)
-                                      : fixed_body(field, exact, significant);
+  const std::string digits = field.exponent ? exponent_body(field, value, is_double, !sign_reserved)
+                                            : fixed_body(field, value, is_double);
   std::string text = signs.before + (field.dollar ? "$" : "") + digits + signs.after;
   if (field.exponent && sign_reserved && signs.before.empty()) text = ' ' + text;
 
