@@ -41,13 +41,21 @@ double first_day_after(CalendarReader& reader, int period, int expected, std::in
 // First day of the business day's week: scanning down from eight days
 // after the business day (never past the last calendar record), every
 // record of another week moves the candidate to seven days before it; the
-// first record of the current week ends the scan.
+// first record of the current week ends the scan. When the scan starts
+// inside the current week (a week that runs on past the end of the table),
+// the week starts at the first record of that week below it.
 double week_start_of(CalendarReader& reader, const PostingDates& d, const FinRecord& first_record) {
   if (d.current_week == 1) return date_of(first_record);
   const std::int64_t start = std::min<std::int64_t>(d.business_record + 8, kCalendarRecords);
-  std::int64_t candidate = start + 1 - 7;
+  std::int64_t candidate = 0;
   for (std::int64_t r = start; r >= 1; --r) {
-    if (reader.read(r).week() == d.current_week) break;
+    if (reader.read(r).week() == d.current_week) {
+      if (r == start) {
+        candidate = r;
+        while (candidate > 1 && reader.read(candidate - 1).week() == d.current_week) --candidate;
+      }
+      break;
+    }
     candidate = r - 7;
   }
   candidate = std::max<std::int64_t>(candidate, 1);

@@ -4,18 +4,12 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "close/postdate.h"
-#include "finpost/fin_file.h"
+#include "close/calendar_builder.h"
 #include "frame/run_error.h"
 
 namespace kv::tools {
 
 namespace {
-
-using finpost::FinRecord;
-using finpost::kCalendarRecords;
-
-constexpr int kMaxPeriods = 20;
 
 bool all_digits(const std::string& text) {
   if (text.empty()) return false;
@@ -37,47 +31,7 @@ void write_usage(std::ostream& out) {
          "  --replace            write over an existing file\n";
 }
 
-FinRecord day_record(float day, int period, int week, int current_period, bool reached) {
-  FinRecord record = FinRecord::blank();
-  record.set_date_text(days::calendar_date_text(day));
-  record.set_period(static_cast<std::int16_t>(period));
-  record.set_week(static_cast<std::int16_t>(week));
-  record.set_day_name(days::weekday_name(days::weekday_index(day)));
-  record.set_reached(reached ? 'C' : ' ');
-  record.set_status(reached ? finpost::kStatusReached : finpost::kStatusFuture);
-  if (period == current_period) record.set_period_mark('C');
-  if (period == current_period - 1) record.set_period_mark('P');
-  return record;
-}
-
-FinRecord empty_slot() {
-  FinRecord record = FinRecord::blank();
-  record.set_status(finpost::kStatusEmpty);
-  return record;
-}
-
 }  // namespace
-
-std::vector<int> parse_period_list(const std::string& list, int repeat) {
-  if (repeat < 1) throw std::invalid_argument("--repeat must be 1 or more");
-  std::vector<int> once;
-  std::size_t pos = 0;
-  while (pos <= list.size()) {
-    const std::size_t dash = list.find('-', pos);
-    std::string item = list.substr(pos, dash == std::string::npos ? std::string::npos : dash - pos);
-    const bool in_days = !item.empty() && (item.back() == 'd' || item.back() == 'D');
-    if (in_days) item.pop_back();
-    if (!all_digits(item) || item.size() > 3) throw std::invalid_argument("bad period length in \"" + list + "\"");
-    const int length = std::stoi(item) * (in_days ? 1 : 7);
-    if (length < 1) throw std::invalid_argument("a period of no days in \"" + list + "\"");
-    once.push_back(length);
-    if (dash == std::string::npos) break;
-    pos = dash + 1;
-  }
-  std::vector<int> all;
-  for (int i = 0; i < repeat; ++i) all.insert(all.end(), once.begin(), once.end());
-  return all;
-}
 
 std::optional<days::Date> parse_tool_date(const std::string& text) {
   std::optional<days::Date> date;
@@ -95,46 +49,6 @@ std::optional<days::Date> parse_tool_date(const std::string& text) {
   return date;
 }
 
-std::string build_calendar(const CalendarSpec& spec, CalendarSummary* summary) {
-  if (!close::valid_orientation(spec.orientation)) throw std::invalid_argument("orientation must be D, W or A");
-  const int periods = static_cast<int>(spec.period_days.size());
-  if (periods < 1 || periods > kMaxPeriods) {
-    throw std::invalid_argument("a calendar has 1 to 20 periods, not " + std::to_string(periods));
-  }
-  int total = 0;
-  for (int length : spec.period_days) total += length;
-  if (total > kCalendarRecords) {
-    throw std::invalid_argument("the periods take " + std::to_string(total) + " days; the calendar holds 450");
-  }
-  const float start = days::day_number(spec.start);
-  const float business = spec.business_day ? days::day_number(*spec.business_day) : start;
-  const int business_record = static_cast<int>(business - start) + 1;
-  if (business_record < 1 || business_record > total) {
-    throw std::invalid_argument("the business day lies outside the defined periods");
-  }
-
-  // Period of every day, to know the business day's period first.
-  std::vector<int> period_of(static_cast<std::size_t>(total) + 1, 0);
-  int r = 1;
-  for (int p = 1; p <= periods; ++p) {
-    for (int i = 0; i < spec.period_days[static_cast<std::size_t>(p - 1)]; ++i) period_of[static_cast<std::size_t>(r++)] = p;
-  }
-  const int current_period = period_of[static_cast<std::size_t>(business_record)];
-
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(kCalendarRecords) * finpost::kFinRecordLength);
-  for (r = 1; r <= kCalendarRecords; ++r) {
-    FinRecord record = r <= total ? day_record(start + static_cast<float>(r - 1),
-                                               period_of[static_cast<std::size_t>(r)], (r - 1) / 7 + 1,
-                                               current_period, r <= business_record)
-                                  : empty_slot();
-    if (r == 1) record.set_orientation(spec.orientation);
-    bytes.append(record.data(), finpost::kFinRecordLength);
-  }
-  if (summary) *summary = CalendarSummary{total, periods, business_record};
-  return bytes;
-}
-
 int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
                    std::ostream& err) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
@@ -145,7 +59,7 @@ int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& arg
     out << "kvcalendar 1.0\n";
     return 0;
   }
-  CalendarSpec spec;
+  close::CalendarSpec spec;
   std::optional<days::Date> start;
   std::string list = "4-4-5";
   int repeat = 0;
@@ -188,15 +102,15 @@ int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& arg
     if (!start) throw std::invalid_argument("--start is needed");
     if (file.empty()) throw std::invalid_argument("no file named");
     spec.start = *start;
-    spec.period_days = parse_period_list(list, repeat > 0 ? repeat : (list_given ? 1 : 4));
+    spec.period_days = close::parse_period_list(list, repeat > 0 ? repeat : (list_given ? 1 : 4));
   } catch (const std::invalid_argument& e) {
     err << "kvcalendar: " << e.what() << "\n";
     write_usage(err);
     return 2;
   }
   try {
-    CalendarSummary summary;
-    const std::string bytes = build_calendar(spec, &summary);
+    close::CalendarSummary summary;
+    const std::string bytes = close::build_calendar(spec, &summary);
     if (!replace && fs.size(file, platform::PathMode::Exact) > 0) {
       err << "kvcalendar: " << file << " exists; --replace writes over it\n";
       return 1;

@@ -11,7 +11,8 @@
 // in seven-day steps from the year start. The business day (the last reached
 // day) is the year start unless --business-day names a later day of the
 // year. Records after the last period are empty slots. An existing file is
-// only written over with --replace.
+// only written over with --replace. The calendar itself is made by
+// close::build_calendar.
 #pragma once
 
 #include <iosfwd>
@@ -24,31 +25,9 @@
 
 namespace kv::tools {
 
-struct CalendarSpec {
-  days::Date start;
-  char orientation = 'D';
-  std::vector<int> period_days;          // length of each period in days
-  std::optional<days::Date> business_day;  // default: the year start
-};
-
-struct CalendarSummary {
-  int days = 0;             // days in the defined periods (year end record)
-  int periods = 0;
-  int business_record = 0;
-};
-
-// "4-4-5" with repeat 4 gives twelve periods of 28, 28, 35, ... days.
-// Throws std::invalid_argument for a malformed list.
-std::vector<int> parse_period_list(const std::string& list, int repeat);
-
 // A date in one of the accepted forms; nullopt when it is none or names no
 // real day.
 std::optional<days::Date> parse_tool_date(const std::string& text);
-
-// The 450 records (430 bytes each) of the calendar. Throws
-// std::invalid_argument when the periods do not fit the calendar (1 to 20
-// periods, at most 450 days) or the business day lies outside them.
-std::string build_calendar(const CalendarSpec& spec, CalendarSummary* summary = nullptr);
 
 // The program with its arguments (without the program name).
 int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
