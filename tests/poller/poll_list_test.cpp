@@ -1,0 +1,73 @@
+// Which tables a call fetches and in which order: the poll list selection
+// and the fetch walk over it.
+#include "poller/poll_list.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace kv::poller {
+namespace {
+
+using Entries = std::array<int, kPollListEntries>;
+
+Entries entries(const std::map<int, int>& by_position) {
+  Entries e{};
+  for (auto [position, table] : by_position) e[static_cast<std::size_t>(position - 1)] = table;
+  return e;
+}
+
+struct ListCase {
+  const char* name;
+  std::map<int, int> set_up;  // poll list entry -> table
+  bool index_new;
+  bool labour;
+  std::vector<int> logged;
+  std::vector<FetchStep> fetched;
+  bool end_of_day;
+};
+
+class PollListCase : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(PollListCase, SelectsAndOrdersTheTables) {
+  const ListCase& c = GetParam();
+  const PollList list = build_poll_list(entries(c.set_up), c.index_new, c.labour);
+  EXPECT_EQ(list.logged, c.logged);
+  EXPECT_EQ(list.end_of_day, c.end_of_day);
+  EXPECT_EQ(fetch_order(list), c.fetched);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PollListCase,
+    ::testing::Values(
+        // Entries 16-30 all 0: nothing, not even table 0.
+        ListCase{"AllEmpty", {{1, 5}, {31, 31}}, false, false, {}, {}, false},
+        // Tables 16 and 20, then table 0 after them at the next position.
+        ListCase{"TableZeroAfterTheList", {{16, 16}, {17, 20}}, false, false, {16, 20}, {{1, 16}, {2, 20}, {3, 0}},
+                 false},
+        // New index, entry 1 = 0, entry 2 = 16: table 0 first, then 16, and no
+        // table 0 at the end.
+        ListCase{"NewIndexTableZeroFirst", {{2, 16}}, true, false, {0, 16}, {{1, 0}, {2, 16}}, false},
+        // New index with the day's tables from entry 16: table 0 once, then
+        // every listed table to the end of the list.
+        ListCase{"NewIndexGoesOnToTheEnd",
+                 {{16, 16}, {17, 17}, {18, 18}},
+                 true,
+                 false,
+                 {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 17, 18},
+                 {{1, 0}, {16, 16}, {17, 17}, {18, 18}},
+                 false},
+        // Entries beyond 30 only with the labour option.
+        ListCase{"LabourPositions", {{16, 16}, {31, 31}, {34, 34}}, false, true, {16, 31, 34},
+                 {{1, 16}, {2, 31}, {3, 34}, {4, 0}}, false},
+        ListCase{"NoLabourStopsAt30", {{16, 16}, {31, 31}}, false, false, {16}, {{1, 16}, {2, 0}}, false},
+        // 99 is logged, asks for the end-of-day and takes no position.
+        ListCase{"EndOfDay", {{16, 16}, {17, 99}, {18, 18}}, false, false, {16, 99, 18},
+                 {{1, 16}, {2, 18}, {3, 0}}, true},
+        // Zeros between tables are passed over once a table was listed.
+        ListCase{"ZerosBetweenTables", {{16, 16}, {20, 20}}, false, false, {16, 20}, {{1, 16}, {2, 20}, {3, 0}},
+                 false}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kv::poller
