@@ -138,13 +138,14 @@ void LineSimulator::step(double now) {
   pending_source_.erase(0, sent);
 }
 
-double LineSimulator::next_wakeup() const {
+double LineSimulator::next_output() const {
   double next = kIdle;
   if (!pending_.empty()) next = line_free_at_ + char_seconds();
   const double dial = modem_.dial_ends_at();
   if (dial >= 0) next = std::min(next, dial);
-  if (connected_) next = std::min(next, next_tick_);
   return next;
 }
+
+double LineSimulator::next_tick() const { return connected_ ? next_tick_ : kIdle; }
 
 }  // namespace kv::regsim

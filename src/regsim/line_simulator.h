@@ -4,6 +4,7 @@
 // seconds); the server feeds it the poller's bytes and the clock.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +42,10 @@ class LineSimulator {
   int baud() const { return baud_; }
   // Line time at which advance() has something to do; a huge value when the
   // line is idle.
-  double next_wakeup() const;
+  double next_wakeup() const { return std::min(next_output(), next_tick()); }
+  // The next character or dial event alone, and the next register tick.
+  double next_output() const;
+  double next_tick() const;
   // Data blocks (register lines starting with A or B) sent in full.
   int blocks_sent() const { return blocks_sent_; }
   // Seconds one character takes at the current speed.

@@ -25,9 +25,12 @@ namespace {
 using platform::serial_io::monotonic_now;
 using platform::serial_io::OwnedFd;
 
-// Shortest real wait between two looks at the line, so that a fast scale
-// sends characters in small bunches instead of spinning.
+// Shortest real waits between two looks at the line, so that a fast scale
+// sends characters in small bunches and runs the register's timers in
+// coarser steps instead of spinning.
 constexpr double kMinimumWait = 0.001;
+constexpr double kMinimumTickWait = 0.005;
+constexpr double kIdle = std::numeric_limits<double>::max() / 2;
 
 bool loopback_address(const std::string& host, in_addr& out) {
   const std::string h = host == "localhost" ? "127.0.0.1" : host;
@@ -133,9 +136,12 @@ bool RegsimServer::serve(int fd) {
       return true;  // the client went away
     }
 
-    const double next = line.next_wakeup();
     double wait = -1;  // an idle line waits for the client
-    if (next < std::numeric_limits<double>::max() / 2) wait = std::max(kMinimumWait, (next - now) / scale);
+    if (const double next = line.next_output(); next < kIdle) wait = std::max(kMinimumWait, (next - now) / scale);
+    if (const double tick = line.next_tick(); tick < kIdle) {
+      const double tick_wait = std::max(kMinimumTickWait, (tick - now) / scale);
+      wait = wait < 0 ? tick_wait : std::min(wait, tick_wait);
+    }
     short events = POLLIN;
     if (!to_client.empty()) events |= POLLOUT;
     pollfd fds[2] = {{fd, events, 0}, {stop_read_.get(), POLLIN, 0}};
