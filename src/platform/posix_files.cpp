@@ -73,8 +73,10 @@ class PosixFileSystem : public FileSystem {
     std::string temp = temp_name_for(real);
     Fd fd(open_retrying(temp, O_WRONLY | O_CREAT | O_EXCL));
     if (!fd) throw_os_error(errno, temp);
+    // No fsync: the rename alone makes readers see the old or the new
+    // content, and the file systems in use flush a file replaced by rename
+    // before the rename itself. A sync would cost more than the hand-off.
     int err = write_full(fd.get(), content.data(), content.size());
-    if (!err && ::fsync(fd.get()) != 0) err = errno;
     if (!err) err = fd.close();
     if (!err && ::rename(temp.c_str(), real.c_str()) != 0) err = errno;
     if (err) {

@@ -21,7 +21,9 @@ std::string sgr(std::uint8_t attr) {
   std::string s = "\x1b[0;";
   if (attr & 0x80) s += "5;";
   s += std::to_string((fg >= 8 ? 90 : 30) + kAnsiColour[fg & 7]);
-  s += ";" + std::to_string(40 + kAnsiColour[bg]) + "m";
+  s += ';';
+  s += std::to_string(40 + kAnsiColour[bg]);
+  s += 'm';
   return s;
 }
 
