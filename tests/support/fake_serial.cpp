@@ -89,14 +89,25 @@ bool FakeSerialPort::wait_readable(double seconds) {
 void FakeSerialPort::write(std::string_view bytes) {
   check_open("write");
   written_ += bytes;
-  for (Rule& rule : rules_) {
-    while (rule.times_left != 0) {
-      const std::size_t at = written_.find(rule.trigger, rule.from);
-      if (at == std::string::npos) break;
-      rule.from = at + rule.trigger.size();
-      if (rule.times_left > 0) --rule.times_left;
-      feed_after(rule.delay, rule.reply);
+  // The stream is read in order: the trigger completed first fires, and of
+  // rules with the same trigger the first one still in use.
+  for (;;) {
+    Rule* best = nullptr;
+    std::size_t best_end = 0;
+    for (Rule& rule : rules_) {
+      if (rule.times_left == 0) continue;
+      const std::size_t at = written_.find(rule.trigger, std::max(rule.from, matched_upto_));
+      if (at == std::string::npos) continue;
+      const std::size_t end = at + rule.trigger.size();
+      if (!best || end < best_end) {
+        best = &rule;
+        best_end = end;
+      }
     }
+    if (!best) break;
+    matched_upto_ = best_end;
+    if (best->times_left > 0) --best->times_left;
+    feed_after(best->delay, best->reply);
   }
   if (hook_) hook_(*this, bytes);
 }

@@ -48,9 +48,11 @@ class FakeSerialPort : public platform::SerialPort {
   void set_carrier(bool on) { carrier_at(clock_.monotonic(), on); }
   void carrier_after(double seconds, bool on) { carrier_at(clock_.monotonic() + seconds, on); }
   void carrier_at(double monotonic, bool on);
-  // Each time the written bytes come to hold `trigger` (counting from after
-  // its last match), `reply` arrives `delay` seconds later; `times` matches
-  // at most (0 = every time). Rules are looked at in the order given.
+  // Each time the written bytes come to hold `trigger`, `reply` arrives
+  // `delay` seconds later; `times` matches at most (0 = every time). The
+  // written bytes are read in order and each match is used once: when rules
+  // share a trigger, the first one given answers until its times are used
+  // up, then the next. A rule only sees bytes written after it was given.
   void reply_to(std::string trigger, std::string reply, double delay = 0.0, int times = 1);
   // Called with each write's bytes after the rules; for scripts that need
   // more than reply_to.
@@ -91,7 +93,7 @@ class FakeSerialPort : public platform::SerialPort {
     std::string trigger, reply;
     double delay;
     int times_left;  // < 0: every time
-    std::size_t from = 0;
+    std::size_t from = 0;  // written_ when the rule was given
   };
   void check_open(const char* what) const;
   // The earliest scheduled input or carrier change after now; < 0 when none.
@@ -102,6 +104,7 @@ class FakeSerialPort : public platform::SerialPort {
   std::vector<CarrierChange> carrier_changes_;  // sorted by time
   bool carrier_initial_ = false;
   std::vector<Rule> rules_;
+  std::size_t matched_upto_ = 0;  // written_ up to here is used by a match
   std::function<void(FakeSerialPort&, std::string_view)> hook_;
   std::string written_;
   std::size_t taken_ = 0;
