@@ -1,5 +1,6 @@
 #include "tools/kvfinsetup.h"
 
+#include <cctype>
 #include <charconv>
 #include <ostream>
 #include <sstream>
@@ -31,8 +32,8 @@ std::vector<std::string> words_of(const std::string& line, int number) {
   while (i < line.size()) {
     if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
       ++i;
-    } else if (line[i] == '#') {
-      break;
+    } else if (line[i] == '#' && !(i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))) {
+      break;  // a comment; "#R" names a POS record
     } else if (line[i] == '"') {
       const std::size_t close = line.find('"', i + 1);
       if (close == std::string::npos) throw std::invalid_argument("line " + std::to_string(number) + ": unclosed quote");

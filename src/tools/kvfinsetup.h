@@ -4,7 +4,8 @@
 //
 //   kvfinsetup --data-dir DIR --ext EXT SETUP
 //
-// SETUP holds one statement a line ("#" starts a comment):
+// SETUP holds one statement a line; "#" not followed by a digit starts a
+// comment:
 //
 //   field N "NAME" [os=Y|N] [sign=D|+] [pct=P]
 //   post  N +|- A|C TOTAL
