@@ -64,19 +64,19 @@ std::vector<int> parse_period_list(const std::string& list, int repeat) {
   return all;
 }
 
-std::string build_calendar(const CalendarSpec& spec, CalendarSummary* summary) {
-  if (!valid_orientation(spec.orientation)) throw std::invalid_argument("orientation must be D, W or A");
-  const int periods = static_cast<int>(spec.period_days.size());
+std::string build_calendar(const CalendarPlan& plan, CalendarSummary* summary) {
+  if (!valid_orientation(plan.orientation)) throw std::invalid_argument("orientation must be D, W or A");
+  const int periods = static_cast<int>(plan.period_days.size());
   if (periods < 1 || periods > kMaxPeriods) {
     throw std::invalid_argument("a calendar has 1 to 20 periods, not " + std::to_string(periods));
   }
   int total = 0;
-  for (int length : spec.period_days) total += length;
+  for (int length : plan.period_days) total += length;
   if (total > kCalendarRecords) {
     throw std::invalid_argument("the periods take " + std::to_string(total) + " days; the calendar holds 450");
   }
-  const float start = days::day_number(spec.start);
-  const float business = spec.business_day ? days::day_number(*spec.business_day) : start;
+  const float start = days::day_number(plan.start);
+  const float business = plan.business_day ? days::day_number(*plan.business_day) : start;
   const int business_record = static_cast<int>(business - start) + 1;
   if (business_record < 1 || business_record > total) {
     throw std::invalid_argument("the business day lies outside the defined periods");
@@ -86,7 +86,7 @@ std::string build_calendar(const CalendarSpec& spec, CalendarSummary* summary) {
   std::vector<int> period_of(static_cast<std::size_t>(total) + 1, 0);
   int r = 1;
   for (int p = 1; p <= periods; ++p) {
-    for (int i = 0; i < spec.period_days[static_cast<std::size_t>(p - 1)]; ++i) period_of[static_cast<std::size_t>(r++)] = p;
+    for (int i = 0; i < plan.period_days[static_cast<std::size_t>(p - 1)]; ++i) period_of[static_cast<std::size_t>(r++)] = p;
   }
   const int current_period = period_of[static_cast<std::size_t>(business_record)];
 
@@ -97,7 +97,7 @@ std::string build_calendar(const CalendarSpec& spec, CalendarSummary* summary) {
                                                period_of[static_cast<std::size_t>(r)], (r - 1) / 7 + 1,
                                                current_period, r <= business_record)
                                   : empty_slot();
-    if (r == 1) record.set_orientation(spec.orientation);
+    if (r == 1) record.set_orientation(plan.orientation);
     bytes.append(record.data(), finpost::kFinRecordLength);
   }
   if (summary) *summary = CalendarSummary{total, periods, business_record};

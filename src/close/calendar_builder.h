@@ -13,7 +13,7 @@
 
 namespace kv::close {
 
-struct CalendarSpec {
+struct CalendarPlan {
   days::Date start;
   char orientation = 'D';
   std::vector<int> period_days;            // length of each period in days
@@ -35,6 +35,6 @@ std::vector<int> parse_period_list(const std::string& list, int repeat);
 // The 450 records (430 bytes each). Throws std::invalid_argument when the
 // orientation is not D, W or A, the periods do not fit (1 to 20 periods, at
 // most 450 days) or the business day lies outside them.
-std::string build_calendar(const CalendarSpec& spec, CalendarSummary* summary = nullptr);
+std::string build_calendar(const CalendarPlan& plan, CalendarSummary* summary = nullptr);
 
 }  // namespace kv::close

@@ -59,7 +59,7 @@ int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& arg
     out << "kvcalendar 1.0\n";
     return 0;
   }
-  close::CalendarSpec spec;
+  close::CalendarPlan plan;
   std::optional<days::Date> start;
   std::string list = "4-4-5";
   int repeat = 0;
@@ -78,7 +78,7 @@ int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& arg
       } else if (a == "--orientation") {
         const std::string& v = value();
         if (v.size() != 1) throw std::invalid_argument("--orientation must be D, W or A");
-        spec.orientation = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+        plan.orientation = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
       } else if (a == "--periods") {
         list = value();
         list_given = true;
@@ -87,8 +87,8 @@ int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& arg
         if (!all_digits(v) || v.size() > 2) throw std::invalid_argument("--repeat: not a count: " + v);
         repeat = std::stoi(v);
       } else if (a == "--business-day") {
-        spec.business_day = parse_tool_date(value());
-        if (!spec.business_day) throw std::invalid_argument("--business-day: not a date: " + args[i]);
+        plan.business_day = parse_tool_date(value());
+        if (!plan.business_day) throw std::invalid_argument("--business-day: not a date: " + args[i]);
       } else if (a == "--replace") {
         replace = true;
       } else if (!a.empty() && a[0] == '-') {
@@ -101,8 +101,8 @@ int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& arg
     }
     if (!start) throw std::invalid_argument("--start is needed");
     if (file.empty()) throw std::invalid_argument("no file named");
-    spec.start = *start;
-    spec.period_days = close::parse_period_list(list, repeat > 0 ? repeat : (list_given ? 1 : 4));
+    plan.start = *start;
+    plan.period_days = close::parse_period_list(list, repeat > 0 ? repeat : (list_given ? 1 : 4));
   } catch (const std::invalid_argument& e) {
     err << "kvcalendar: " << e.what() << "\n";
     write_usage(err);
@@ -110,17 +110,17 @@ int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& arg
   }
   try {
     close::CalendarSummary summary;
-    const std::string bytes = close::build_calendar(spec, &summary);
+    const std::string bytes = close::build_calendar(plan, &summary);
     if (!replace && fs.size(file, platform::PathMode::Exact) > 0) {
       err << "kvcalendar: " << file << " exists; --replace writes over it\n";
       return 1;
     }
     fs.replace_file(file, bytes, platform::PathMode::Exact);
-    const float start_day = days::day_number(spec.start);
+    const float start_day = days::day_number(plan.start);
     out << file << ": " << summary.periods << " periods, " << summary.days << " days, "
         << days::date_text(start_day) << " to " << days::date_text(start_day + static_cast<float>(summary.days - 1))
         << ", business day " << days::date_text(start_day + static_cast<float>(summary.business_record - 1))
-        << ", orientation " << spec.orientation << "\n";
+        << ", orientation " << plan.orientation << "\n";
     return 0;
   } catch (const std::invalid_argument& e) {
     err << "kvcalendar: " << e.what() << "\n";

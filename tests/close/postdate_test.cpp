@@ -31,18 +31,18 @@ double on_record(std::int64_t r) { return kStart + static_cast<double>(r - 1); }
 
 std::string calendar(int business_record, char orientation = 'D', const std::string& periods = "4-4-5",
                      int repeat = 4) {
-  close::CalendarSpec spec;
-  spec.start = kYearStart;
-  spec.orientation = orientation;
-  spec.period_days = close::parse_period_list(periods, repeat);
+  close::CalendarPlan plan;
+  plan.start = kYearStart;
+  plan.orientation = orientation;
+  plan.period_days = close::parse_period_list(periods, repeat);
   const auto b = static_cast<float>(on_record(business_record));
-  spec.business_day = days::Date{static_cast<int>(days::year_of(b)),
+  plan.business_day = days::Date{static_cast<int>(days::year_of(b)),
                                  days::month_of(days::day_of_year(b), days::year_of(b)),
                                  static_cast<int>(days::day_of_month(days::year_of(b),
                                                                       days::month_of(days::day_of_year(b),
                                                                                      days::year_of(b)),
                                                                       days::day_of_year(b)))};
-  return close::build_calendar(spec);
+  return close::build_calendar(plan);
 }
 
 FinRecord record_of(const std::string& bytes, std::int64_t r) {

@@ -31,11 +31,11 @@ class PostingJobTest : public ::testing::Test {
     block.next_program = "KV0000";
     block.store_ext = "005";
     fake.clock.set_now({1988, 4, 10, 6, 0, 0, 0});
-    close::CalendarSpec spec;
-    spec.start = {1988, 1, 1};
-    spec.period_days = close::parse_period_list("4-4-5", 4);
-    spec.business_day = days::Date{1988, 4, 9};
-    calendar = close::build_calendar(spec);
+    close::CalendarPlan plan;
+    plan.start = {1988, 1, 1};
+    plan.period_days = close::parse_period_list("4-4-5", 4);
+    plan.business_day = days::Date{1988, 4, 9};
+    calendar = close::build_calendar(plan);
   }
 
   void write_calendar() { fake.write_file("KVDFIN.005", calendar); }

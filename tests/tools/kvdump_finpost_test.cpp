@@ -38,10 +38,10 @@ class KvdumpFinpostTest : public ::testing::Test {
 };
 
 TEST_F(KvdumpFinpostTest, FinancialTotalsShowTheCalendarThenTheFields) {
-  close::CalendarSpec spec;
-  spec.start = {1988, 1, 1};
-  spec.period_days = close::parse_period_list("4-4-5", 4);
-  std::string bytes = close::build_calendar(spec);
+  close::CalendarPlan plan;
+  plan.start = {1988, 1, 1};
+  plan.period_days = close::parse_period_list("4-4-5", 4);
+  std::string bytes = close::build_calendar(plan);
   finpost::FinRecord::Bytes raw;
   std::copy_n(bytes.data(), 430, raw.begin());
   finpost::FinRecord first(raw);
