@@ -29,19 +29,22 @@ const days::Date kYearStart{1988, 1, 1};
 const double kStart = day(1988, 1, 1);
 double on_record(std::int64_t r) { return kStart + static_cast<double>(r - 1); }
 
+// The date of a day number.
+days::Date date_on(double x) {
+  const auto f = static_cast<float>(x);
+  const float year = days::year_of(f);
+  const float day_of_year = days::day_of_year(f);
+  const int month = days::month_of(day_of_year, year);
+  return {static_cast<int>(year), month, static_cast<int>(days::day_of_month(year, month, day_of_year))};
+}
+
 std::string calendar(int business_record, char orientation = 'D', const std::string& periods = "4-4-5",
                      int repeat = 4) {
   close::CalendarPlan plan;
   plan.start = kYearStart;
   plan.orientation = orientation;
   plan.period_days = close::parse_period_list(periods, repeat);
-  const auto b = static_cast<float>(on_record(business_record));
-  plan.business_day = days::Date{static_cast<int>(days::year_of(b)),
-                                 days::month_of(days::day_of_year(b), days::year_of(b)),
-                                 static_cast<int>(days::day_of_month(days::year_of(b),
-                                                                      days::month_of(days::day_of_year(b),
-                                                                                     days::year_of(b)),
-                                                                      days::day_of_year(b)))};
+  plan.business_day = date_on(on_record(business_record));
   return close::build_calendar(plan);
 }
 
@@ -282,11 +285,8 @@ class LoadCalendarScreens : public ::testing::Test {
   }
   void write_calendar(const std::string& bytes) { fake.write_file("KVDFIN.005", bytes); }
   void set_today(double x) {
-    const auto f = static_cast<float>(x);
-    const float y = days::year_of(f);
-    const int m = days::month_of(days::day_of_year(f), y);
-    fake.clock.set_now({static_cast<int>(y), m, static_cast<int>(days::day_of_month(y, m, days::day_of_year(f))),
-                        9, 30, 0, 0});
+    const days::Date d = date_on(x);
+    fake.clock.set_now({d.year, d.month, d.day, 9, 30, 0, 0});
   }
   void run() {
     CalendarJob job(fake.env, block);
