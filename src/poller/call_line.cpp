@@ -43,7 +43,7 @@ void CallLine::timed_wait(double seconds) {
   for (;;) {
     if (esc_pressed()) fail();
     const double left = target - clock_.monotonic();
-    if (left <= 0) return;
+    if (left < 1e-6) return;
     clock_.sleep(std::min(kWaitSlice, left));
   }
 }
@@ -126,9 +126,11 @@ std::string CallLine::read_modem_line() {
       }
     }
     if (esc_pressed()) fail();
+    // 3 seconds after the last character or 30 after the start.
+    const double deadline = std::min(last + 3, start + 30);
     const double now = clock_.monotonic();
-    if (now - last >= 3 || now - start >= 30) return {};
-    if (!arrived && !progressed) wait_input(std::min(kWaitSlice, std::max(0.0, std::min(last + 3, start + 30) - now)));
+    if (now >= deadline) return {};
+    if (!arrived && !progressed) wait_input(std::min(kWaitSlice, deadline - now));
   }
 }
 
