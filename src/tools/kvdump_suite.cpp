@@ -1,0 +1,13 @@
+#include "tools/kvdump_suite.h"
+
+#include "tools/kvdump_finpost.h"
+
+namespace kv::tools {
+
+DumpRegistry suite_dumps() {
+  DumpRegistry registry = standard_dumps();
+  add_finpost_dumps(registry);
+  return registry;
+}
+
+}  // namespace kv::tools
