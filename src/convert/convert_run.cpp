@@ -31,9 +31,17 @@ void ConvertRun::post(const std::string& name, float count, double amount) {
   pos_.possub(post_name_, post_count_, post_amount_, posting_mode_);
 }
 
+TextBuffer& ConvertRun::open_text(const std::string& stem) {
+  auto& slot = texts_[stem];
+  slot.reset();  // a file opened again is closed first
+  slot = std::make_unique<TextBuffer>(fs().open_output(path(stem)));
+  return *slot;
+}
+
 void ConvertRun::close_files() {
   index_.close();
   pos_.close();
+  texts_.clear();  // each flushes what it still holds
 }
 
 }  // namespace kv::convert

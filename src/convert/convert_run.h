@@ -3,12 +3,15 @@
 // index, the POS totals and the job-wide POSSUB variables.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "convert/possub.h"
 #include "convert/table_file.h"
 #include "convert/table_index.h"
+#include "convert/text_buffer.h"
 #include "frame/job.h"
 
 namespace kv::convert {
@@ -48,6 +51,10 @@ class ConvertRun {
   // Opens a table file with records of `record_chars` characters.
   TableFile open_table(const std::string& stem, int record_chars);
 
+  // Creates (or empties) the text file data directory + stem + "." +
+  // store extension; it stays open until the job closes its files.
+  TextBuffer& open_text(const std::string& stem);
+
   // The operation marker the error handler reports.
   void mark_pos_update();
   void mark(std::string marker) { job_.operation_marker = std::move(marker); }
@@ -71,6 +78,7 @@ class ConvertRun {
   float post_count_ = 0;
   double post_amount_ = 0;
   std::string posting_mode_;
+  std::map<std::string, std::unique_ptr<TextBuffer>> texts_;
 };
 
 }  // namespace kv::convert

@@ -109,7 +109,7 @@ void fold_into_day_of_week(ConvertRun& run, const std::array<Slot, kSlots + 1>& 
 
 void run_hourly_phase(ConvertRun& run) {
   int selector = 1;
-  TableEntry entry;
+  TableEntry entry{};
   TableFile table;
   int length = 0;
   run.stmt(2000, [&] { selector = transaction_selector(run); });

@@ -9,6 +9,8 @@
 
 #include "convert/inventory_item.h"
 #include "convert/phases.h"
+#include "convert/whole_file.h"
+#include "storefiles/mbf.h"
 #include "frame/number_style.h"
 #include "frame/numeric.h"
 #include "frame/picture.h"
@@ -66,16 +68,15 @@ std::vector<std::string> load_unit_names(ConvertRun& run) {
 
 class InventoryUpdate {
  public:
-  InventoryUpdate(ConvertRun& run, storefiles::StoreFile& file, platform::TextWriter& report)
+  InventoryUpdate(ConvertRun& run, storefiles::StoreFile& file, TextBuffer& report)
       : run_(run), file_(file), report_(report) {}
 
   void load() {
     run_.show("Inventory item records...");
-    const std::int64_t records = file_.record_count();
-    for (std::int64_t i = 1; i <= records; ++i) {
+    const auto numbers = field_of_every_record(run_.fs(), run_.path("KVDINVT"), file_.layout(), 34);
+    for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kInventoryCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 inventory records");
-      file_.read(i);
-      numbers_[i] = file_.single(34);
+      numbers_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));
     }
   }
 
@@ -187,7 +188,7 @@ class InventoryUpdate {
 
   ConvertRun& run_;
   storefiles::StoreFile& file_;
-  platform::TextWriter& report_;
+  TextBuffer& report_;
   std::array<float, kInventoryCapacity + 1> numbers_{};
 };
 
@@ -207,10 +208,10 @@ void run_inventory_phase(ConvertRun& run) {
   });
   if (items.records_in_file() < 2) return;
 
-  std::unique_ptr<platform::TextWriter> report;
+  TextBuffer* report = nullptr;
   std::optional<storefiles::StoreFile> inventory;
   run.stmt(4030, [&] {
-    report = run.fs().open_output(run.path("invt"));
+    report = &run.open_text("invt");
     inventory.emplace(storefiles::select_store_file(run.fs(), kInventoryFile, run.data_dir(), run.store_ext()));
   });
   if (!report || !inventory) return;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert/phases.h"
+#include "convert/whole_file.h"
 #include "frame/number_style.h"
 #include "frame/numeric.h"
 #include "frame/picture.h"
@@ -46,21 +47,23 @@ struct RateTable {
 
 RateTable load_rates(ConvertRun& run) {
   RateTable rates;
-  TableEntry entry;
   TableFile table;
+  int length = 0;
+  int record_count = 0;
   run.stmt(1010, [&] {
-    entry = run.index().lookup(kJobCodeTable);
-    table = run.open_table("datp034", static_cast<int>(2 * entry.record_length));
+    const TableEntry entry = run.index().lookup(kJobCodeTable);
+    length = static_cast<int>(entry.record_length);
+    record_count = static_cast<int>(entry.record_count);
+    table = run.open_table("datp034", 2 * length);
   });
   if (table.records_in_file() < 2) return rates;
   run.stmt(1020, [&] {
-    rates.n = static_cast<int>(entry.record_count);
+    rates.n = record_count;
     if (rates.n > kRateCapacity) {
       run.printer().write(std::string(kRateLimitMessage) + "\r\n");
       rates.n = kRateCapacity;
     }
   });
-  const int length = static_cast<int>(entry.record_length);
   for (int i = 1; i <= rates.n; ++i) {
     const TableRecord record = table.record(i);
     Rate& rate = rates.entries[i];
@@ -134,11 +137,10 @@ class EmployeeLookup {
 
   void load() {
     run_.show("loading Employee lookup array");
-    const std::int64_t records = payroll_.record_count();
-    for (std::int64_t i = 1; i <= records; ++i) {
+    const auto numbers = field_of_every_record(run_.fs(), run_.path("KVDPAY"), payroll_.layout(), 2);
+    for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kEmployeeCapacity) throw RunError(kSubscriptOutOfRange, "more than 500 payroll records");
-      payroll_.read(i);
-      numbers_[i] = val(payroll_.text(2));
+      numbers_[i] = val(numbers[i - 1]);
     }
   }
 
@@ -182,20 +184,21 @@ void run_payroll_phase(ConvertRun& run) {
   run.stmt(1000, [&] { run.show("Payroll"); });
   const RateTable rates = load_rates(run);
 
-  TableEntry entry;
   TableFile table;
+  int length = 0;
+  std::int64_t last = 0;
   std::optional<storefiles::StoreFile> payroll;
   run.stmt(1100, [&] {
-    entry = run.index().lookup(kEmployeeTable);
-    table = run.open_table("dat033", static_cast<int>(2 * entry.record_length));
+    const TableEntry entry = run.index().lookup(kEmployeeTable);
+    length = static_cast<int>(entry.record_length);
+    last = static_cast<std::int64_t>(entry.record_count);
+    table = run.open_table("dat033", 2 * length);
     payroll.emplace(storefiles::select_store_file(run.fs(), kPayrollFile, run.data_dir(), run.store_ext()));
   });
   if (!payroll) return;
   EmployeeLookup lookup(run, *payroll);
   run.stmt(1110, [&] { lookup.load(); });
 
-  const int length = static_cast<int>(entry.record_length);
-  const auto last = static_cast<std::int64_t>(entry.record_count);
   for (std::int64_t r = 1; r <= last; ++r) {
     Employee employee;
     std::string number_text;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/run_error.h"
+#include "convert/whole_file.h"
 #include "storefiles/store_path.h"
 
 namespace kv::convert {
@@ -28,13 +29,16 @@ PosTotals::PosTotals(platform::FileSystem& fs, std::string data_dir, std::string
 void PosTotals::load() {
   loaded_ = true;
   names_.clear();
+  first_position_.clear();
   names_.reserve(kPosNameCapacity);
-  file_ = std::make_unique<finpost::PosFile>(fs_, storefiles::store_file_path(data_dir_, "KVDPOS", store_ext_));
-  const std::int64_t records = file_->record_count();
-  for (std::int64_t r = 1; r <= records; ++r) {
-    finpost::PosTotal total = file_->read(r);
+  const std::string path = storefiles::store_file_path(data_dir_, "KVDPOS", store_ext_);
+  file_ = std::make_unique<finpost::PosFile>(fs_, path);
+  // The names are read once, the whole file in one go.
+  for (const auto& record : whole_records(fs_, path, finpost::kPosRecordLength)) {
+    finpost::PosTotal total = finpost::decode_pos_record(record.data());
     if (is_placeholder(total.name)) continue;
     if (names_.size() == kPosNameCapacity) throw RunError(kSubscriptOutOfRange, "more than 1000 POS totals");
+    first_position_.emplace(total.name, names_.size());
     names_.push_back(std::move(total.name));
   }
 }
@@ -42,6 +46,7 @@ void PosTotals::load() {
 void PosTotals::close() {
   file_.reset();
   names_.clear();
+  first_position_.clear();
   loaded_ = false;
 }
 
@@ -58,15 +63,15 @@ void PosTotals::possub(std::string& name, float& count, double& amount, std::str
     close();
     return;
   }
-  std::size_t position = 0;
-  while (position < names_.size() && names_[position] != name) ++position;
-  if (position == names_.size()) {
+  const auto found = first_position_.find(name);
+  if (found == first_position_.end()) {
     if (names_.size() == kPosNameCapacity) throw RunError(kSubscriptOutOfRange, "more than 1000 POS totals");
+    first_position_.emplace(name, names_.size());
     names_.push_back(name);
     file_->write(static_cast<std::int64_t>(names_.size()), finpost::PosTotal{name, count, amount});
     return;
   }
-  const auto record = static_cast<std::int64_t>(position + 1);
+  const auto record = static_cast<std::int64_t>(found->second + 1);
   finpost::PosTotal stored = file_->read(record);
   if (mode == "A") {
     count = stored.count + count;

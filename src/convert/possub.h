@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "finpost/pos_file.h"
@@ -51,6 +52,9 @@ class PosTotals {
   PossubForm form_;
   bool loaded_ = false;
   std::vector<std::string> names_;  // position p (from 0) holds the name of record p + 1
+  // The first position of each name: the same answer as a search of the
+  // index from position 1 upwards, without the search.
+  std::unordered_map<std::string, std::size_t> first_position_;
   std::unique_ptr<finpost::PosFile> file_;
 };
 

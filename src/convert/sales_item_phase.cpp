@@ -9,6 +9,8 @@
 #include <string>
 
 #include "convert/phases.h"
+#include "convert/whole_file.h"
+#include "storefiles/mbf.h"
 #include "frame/number_style.h"
 #include "frame/run_error.h"
 #include "storefiles/store_file.h"
@@ -52,16 +54,16 @@ bool usable_totals(const TableEntry& entry) {
 
 class SalesItems {
  public:
-  SalesItems(ConvertRun& run, storefiles::StoreFile& file, platform::TextWriter& exceptions)
+  SalesItems(ConvertRun& run, storefiles::StoreFile& file, TextBuffer& exceptions)
       : run_(run), file_(file), exceptions_(exceptions) {}
 
   void load() {
     run_.show("loading PLU array");
-    records_ = file_.record_count();
-    for (std::int64_t i = 1; i <= records_; ++i) {
+    const auto numbers = field_of_every_record(run_.fs(), run_.path("KVDITEM"), file_.layout(), 2);
+    for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kItemCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 sales item records");
-      file_.read(i);
-      plus_[i] = file_.single(2);
+      plus_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));
+      records_ = static_cast<std::int64_t>(i);
     }
   }
 
@@ -101,7 +103,7 @@ class SalesItems {
  private:
   ConvertRun& run_;
   storefiles::StoreFile& file_;
-  platform::TextWriter& exceptions_;
+  TextBuffer& exceptions_;
   std::array<float, kItemCapacity + 1> plus_{};
   std::int64_t records_ = 0;
   int shown_ = 0;
@@ -129,7 +131,7 @@ TableFile open_register_table(ConvertRun& run, int table, TableEntry& entry) {
 }
 
 void plain_plus(ConvertRun& run, SalesItems& items) {
-  TableEntry descriptors_entry, totals_entry;
+  TableEntry descriptors_entry{}, totals_entry{};
   TableFile descriptors, totals;
   bool usable = false;
   run.stmt(5100, [&] {
@@ -163,7 +165,7 @@ int modifier_group(double mask) {
 }
 
 void one_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifiers) {
-  TableEntry descriptors_entry, totals_entry;
+  TableEntry descriptors_entry{}, totals_entry{};
   TableFile descriptors, totals;
   bool usable = false;
   run.stmt(5200, [&] {
@@ -206,7 +208,7 @@ std::pair<int, int> modifier_groups(double mask) {
 }
 
 void two_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifiers) {
-  TableEntry descriptors_entry, totals_entry;
+  TableEntry descriptors_entry{}, totals_entry{};
   TableFile descriptors, totals;
   bool usable = false;
   run.stmt(5400, [&] {
@@ -245,11 +247,11 @@ void two_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifie
 }  // namespace
 
 void run_sales_item_phase(ConvertRun& run) {
-  std::unique_ptr<platform::TextWriter> exceptions;
+  TextBuffer* exceptions = nullptr;
   std::optional<storefiles::StoreFile> file;
   run.stmt(5000, [&] {
     run.mark("Sales Items " + run.store_ext());
-    exceptions = run.fs().open_output(run.path("plulist"));
+    exceptions = &run.open_text("plulist");
     file.emplace(storefiles::select_store_file(run.fs(), kSalesItemFile, run.data_dir(), run.store_ext()));
   });
   if (!exceptions || !file) return;

@@ -40,7 +40,7 @@ void run_table5_utility(Job& job) {
   });
   job.stmt(8030, [&] { block.labour_option = line_input(screen, job.keyboard(), kPrinterPrompt); });
 
-  TableEntry entry;
+  TableEntry entry{};
   TableFile table;
   job.stmt(8040, [&] {
     TableIndex index(job.fs(), storefiles::store_file_path(block.data_dir, "kvdindx", block.store_ext));

@@ -107,9 +107,9 @@ RegisterTable hourly_table(const StoreDay& day) {
   };
   const auto hours = day.hours();
   if (hours.empty()) return t.done();
-  HourFigures whole_day;
-  for (const auto& [h, f] : hours) whole_day.add(f);
-  t.add(record("99", whole_day));  // the day's totals; the conversion reads hour records from record 2
+  // Record 1 is not an hour record (the conversion reads hours from record
+  // 2 on); it holds zero figures.
+  t.add(record("99", HourFigures{}));
   for (const auto& [h, f] : hours) t.add(record(digits(h, 2, "hour"), f));
   return t.done();
 }

@@ -1,0 +1,162 @@
+// One conversion run at the capacity limits: 1000 POS totals, 400 job codes
+// and 500 employees, 999 inventory items, 999 sales items of PLUs with two
+// modifier levels. The register tables come from a generated store day.
+// Reports wall time per run and the peak heap of one run.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "convert/convert_job.h"
+#include "convert/table_index.h"
+#include "platform/env.h"
+#include "regsim/store_day.h"
+
+namespace {
+
+// Heap in use and its peak, counted by the global operator new below.
+std::atomic<std::size_t> heap_now{0}, heap_peak{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size + sizeof(std::max_align_t));
+  if (!p) throw std::bad_alloc();
+  *static_cast<std::size_t*>(p) = size;
+  const std::size_t now = heap_now += size;
+  std::size_t peak = heap_peak.load();
+  while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
+  }
+  return static_cast<char*>(p) + sizeof(std::max_align_t);
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  char* base = static_cast<char*>(p) - sizeof(std::max_align_t);
+  heap_now -= *reinterpret_cast<std::size_t*>(base);
+  std::free(base);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+std::string store_day_at_capacity() {
+  std::string d = "[register]\nreset counter = 12\ngrand total = 100000\n[totals]\n";
+  // 3 hourly totals + 3 counters + NET SALES + 993 = 1000 POS totals.
+  for (int i = 1; i <= 993; ++i) d += "total = T" + std::to_string(i) + ", " + std::to_string(i) + ", 1.25\n";
+  d += "[hourly]\n";
+  for (int h = 0; h < 24; ++h) d += "hour = " + std::to_string(h) + ", 100.50, 12\n";
+  d += "[jobs]\n";
+  for (int j = 1; j <= 400; ++j) d += "job = " + std::to_string(j) + ", 5.25\n";
+  d += "[labour]\n";
+  for (int e = 1; e <= 500; ++e) {
+    d += "employee = " + std::to_string(1000 + e) + ", EMP" + std::to_string(e) + ", 8, " + std::to_string(e % 400 + 1) +
+         " 4, " + std::to_string((e + 7) % 400 + 1) + " 2.5\n";
+  }
+  d += "[units]\nunit = EA\nunit = CS\nunit = LB\n[inventory]\n";
+  for (int i = 1; i <= 999; ++i) {
+    d += "item = ITEM" + std::to_string(i) + ", price 1.10, factor1 4, units EA CS LB, begin 100, end 80, received 20, usage 40\n";
+  }
+  d += "[modifiers]\nsize = 3\ngroup 1 = A, B, C\ngroup 2 = X, Y, Z\n[plu]\n";
+  for (int p = 1; p <= 111; ++p) {
+    d += "plu = " + std::to_string(100 + p) + ", P" + std::to_string(p) + ", 1, groups 2 1\n";
+    for (const char* first : {"X", "Y", "Z"}) {
+      for (const char* second : {"A", "B", "C"}) d += std::string("sale = ") + first + ", " + second + ", 3, 4.50\n";
+    }
+  }
+  return d;
+}
+
+class NullLauncher : public kv::platform::Launcher {
+ public:
+  void exec(const std::string&, const std::string&, const kv::platform::HandOffSettings&) override {}
+};
+
+struct Store {
+  Store() {
+    char name[] = "/tmp/kvconvert-XXXXXX";
+    dir = std::string(mkdtemp(name)) + "/";
+    fs = kv::platform::make_posix_file_system();
+    const std::string text = store_day_at_capacity();
+    const auto tables = kv::regsim::tables_from_store_day(text);
+    std::string index;
+    for (int t = 0; t <= 80; ++t) {
+      kv::convert::TableEntry e;
+      e.table = static_cast<float>(t);
+      if (auto it = tables.find(t); it != tables.end()) {
+        const auto& r = it->second;
+        e = {static_cast<float>(t), static_cast<float>(r.record_count), static_cast<float>(r.group1),
+             static_cast<float>(r.group2), 0, static_cast<float>(r.record_length), static_cast<float>(r.byte_count())};
+        char file[16];
+        std::snprintf(file, sizeof file, t == 34 ? "DATP%03d.005" : "DAT%03d.005", t);
+        fs->replace_file(dir + file, r.hex);
+      }
+      index += kv::convert::format_index_record(e);
+    }
+    fs->replace_file(dir + "KVDINDX.005", index);
+    fs->replace_file(dir + "KVDITEM.005", kv::regsim::sales_item_file_from_store_day(text));
+    fs->replace_file(dir + "NCRINVT.005", "1\r\n");
+    clock = kv::platform::make_system_clock(std::nullopt);
+    keyboard = kv::platform::make_script_keyboard("", *clock);
+    printer = kv::platform::make_file_printer("/dev/null");
+    speaker = kv::platform::make_speaker(false);
+    env.fs = fs.get();
+    env.clock = clock.get();
+    env.screen = &screen;
+    env.keyboard = keyboard.get();
+    env.printer = printer.get();
+    env.speaker = speaker.get();
+    env.launcher = &launcher;
+    env.block_path = dir + "KVBLOCK";
+    if (chdir(dir.c_str()) != 0) std::abort();  // the switch file is in the current directory
+  }
+  ~Store() { std::filesystem::remove_all(dir); }
+
+  void convert() {
+    kv::Block block;
+    block.run_state = 2;
+    block.store_number = 5;
+    block.store_table[5][7] = "005";
+    block.data_dir = dir;
+    block.next_program = "kv0dque";
+    block.conversion_date = "DAY0507";
+    block.labour_option = "Y";
+    kv::convert::ConvertJob job(env, block);
+    if (kv::run_job(job) != 0 || std::filesystem::exists(dir + "KVDELOG")) std::abort();
+  }
+
+  std::string dir;
+  std::unique_ptr<kv::platform::FileSystem> fs;
+  std::unique_ptr<kv::platform::Clock> clock;
+  std::unique_ptr<kv::platform::Keyboard> keyboard;
+  std::unique_ptr<kv::platform::Printer> printer;
+  std::unique_ptr<kv::platform::Speaker> speaker;
+  kv::platform::Screen screen;
+  NullLauncher launcher;
+  kv::platform::Env env;
+};
+
+void BM_ConversionAtCapacity(benchmark::State& state) {
+  Store store;
+  store.convert();  // the first run creates the payroll and inventory records
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    const std::size_t before = heap_now.load();
+    heap_peak = before;
+    store.convert();
+    peak = std::max(peak, heap_peak.load() - before);
+  }
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+  state.counters["max_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_ConversionAtCapacity)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
