@@ -1,5 +1,7 @@
 // The real serial ports: KV_COM1 and KV_COM2 name a device (termios) or a
 // network serial port ("rfc2217://HOST:PORT").
+#include <cctype>
+
 #include "frame/run_error.h"
 #include "platform/serial.h"
 #include "platform/serial_rfc2217.h"
@@ -23,7 +25,11 @@ class SystemSerialPorts : public SerialPorts {
 }  // namespace
 
 std::unique_ptr<SerialPort> open_serial_setting(const std::string& setting) {
-  if (setting.rfind("rfc2217:", 0) == 0 || setting.rfind("RFC2217:", 0) == 0) {
+  static const std::string kScheme = "rfc2217:";
+  bool network = setting.size() >= kScheme.size();
+  for (std::size_t i = 0; network && i < kScheme.size(); ++i)
+    network = std::tolower(static_cast<unsigned char>(setting[i])) == kScheme[i];
+  if (network) {
     const auto address = parse_rfc2217_setting(setting);
     if (!address) throw RunError(kDeviceUnavailable, "bad network serial port " + setting);
     return open_rfc2217_port(*address);

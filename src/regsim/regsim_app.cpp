@@ -69,7 +69,7 @@ std::string regsim_help_text() {
          "network serial port (RFC 2217) on loopback; point KV_COM1 at\n"
          "rfc2217://127.0.0.1:PORT.\n"
          "\n"
-         "  --listen [HOST:]PORT   loopback address and port (default 127.0.0.1, any free port)\n"
+         "  --listen [HOST:]PORT   IPv4 loopback address and port (default 127.0.0.1, any free port)\n"
          "  --port-file FILE       write the chosen port number to FILE\n"
          "  --mode modem|direct    Hayes modem (carrier after the dial) or direct line\n"
          "                         (carrier at once); default modem\n"
@@ -183,7 +183,8 @@ int regsim_main(int argc, char** argv, const RegisterFactory& factory) {
               << e.what() << "\n";
     return 1;
   }
-  std::cout << "regsim: listening on 127.0.0.1:" << server.port() << std::endl;
+  const std::string host = cmd.options.listen_host == "localhost" ? "127.0.0.1" : cmd.options.listen_host;
+  std::cout << "regsim: listening on " << host << ":" << server.port() << std::endl;
   if (!cmd.options.port_file.empty() && !write_port_file(cmd.options.port_file, server.port())) {
     std::cerr << "regsim: cannot write " << cmd.options.port_file << "\n";
     return 1;
