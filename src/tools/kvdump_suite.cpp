@@ -1,5 +1,6 @@
 #include "tools/kvdump_suite.h"
 
+#include "tools/kvdump_convert.h"
 #include "tools/kvdump_finpost.h"
 
 namespace kv::tools {
@@ -7,6 +8,7 @@ namespace kv::tools {
 DumpRegistry suite_dumps() {
   DumpRegistry registry = standard_dumps();
   add_finpost_dumps(registry);
+  add_convert_dumps(registry);
   return registry;
 }
 
