@@ -2,6 +2,10 @@
 // and 500 employees, 999 inventory items, 999 sales items of PLUs with two
 // modifier levels. The register tables come from a generated store day.
 // Reports wall time per run and the peak heap of one run.
+// g++ 12 follows the replaced operator new and delete into the library's
+// inlined allocators and takes the size header for an out-of-bounds access.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
