@@ -34,18 +34,18 @@ if has kv0pncr3 && has regsim; then
   echo "KV_COM1=$KV_COM1"
   # Poll list: positions 16 on hold the tables of the day.
   kvpollset --data-dir "$demo/data/" --ext 001 - - - - - - - - - - - - - - - 5 16 17 18 24 25 29 31 33 34 60 61 62
+  # The sales items the back office keeps for the register's PLUs.
+  kvstoreday items "$root/demo/store-day.txt" "$demo/data/KVDITEM.001"
   jobs+=(KV0PNCR3)
 fi
 has kv0dncr3 && jobs+=(KV0DNCR3)
-if has kv0fin4 && has kvcalendar && [ -x "$root/demo/finpost/demo_step.sh" ]; then
-  "$root/demo/finpost/demo_step.sh" setup "$bin" "$demo/data/" 001
-  jobs+=(KV0FIN4)
-fi
 [ ${#jobs[@]} -gt 0 ] || jobs=(KV0RQUE)
 
 section "Nightly cycle through the job queue: ${jobs[*]}"
 kv0dque --init stores=1 "jobs=${jobs[*]}" poll_date=0104 year_text=1988
-kv0dque | sed 's/^/  screen: /' | grep -v '^  screen: *$' || true
+kv0dque >screen.txt 2>&1 || true
+echo "(the jobs' screens are in $demo/screen.txt; its last lines:)"
+grep -v '^ *$' screen.txt | tail -8 | sed 's/^/  | /'
 cat KVDQUE
 
 section "Block after the cycle"
@@ -56,8 +56,10 @@ for f in KVDPOS KVDHOUR KVDITEM; do
   if ls data/$f.* >/dev/null 2>&1; then section "$f"; kvdump data/$f.001 | head -30; fi
 done
 if has kv0fin4 && [ -x "$root/demo/finpost/demo_step.sh" ]; then
-  section "Financial record of the business day"
-  "$root/demo/finpost/demo_step.sh" show "$bin" "$demo/data/" 001
+  section "Financial calendar, posting instructions and the posting job"
+  "$root/demo/finpost/demo_step.sh" "$bin" "$demo/data/" 001 >posting.txt 2>&1
+  echo "(the posting job's screen is in $demo/posting.txt)"
+  sed -n '/^== the business/,$p' posting.txt
 fi
 [ -f KVDELOG ] && { section "Error log"; tr -d '\r' <KVDELOG; }
 echo

@@ -133,6 +133,9 @@ int run_dque(platform::Env& env, Block& block) {
     block.store_number = static_cast<Number>(store);
     block.poll_date = state.poll_date;
     block.year_text = state.year_text;
+    // The conversion works on the day of the poll (month and day at
+    // characters 4-7).
+    if (state.poll_date.size() == 4) block.conversion_date = "DAY" + state.poll_date;
     block.next_program = "kv0dque";
     screen.print_line("kv0dque: store " + std::to_string(store) + " job " + job);
     hand_off_program(env, block, job);

@@ -47,7 +47,8 @@ std::string format_queue(const QueueState& state);
 QueueState parse_queue(const std::string& text);
 
 // kv0dque: records the return of the job it started last, then sets the
-// current store number, poll date and year text, names itself as the next
+// current store number, poll date, year text and conversion date ("DAY" +
+// poll date), names itself as the next
 // program and hands control to the next job; when the queue is done it
 // hands control to the menu.
 int run_dque(platform::Env& env, Block& block);

@@ -64,6 +64,7 @@ TEST_F(Companions, DqueRunsEveryJobForEveryStoreThenReturnsToTheMenu) {
       EXPECT_EQ(block.next_program, "kv0dque");
       EXPECT_EQ(block.poll_date, "0104");
       EXPECT_EQ(block.year_text, "1988");
+      EXPECT_EQ(block.conversion_date, "DAY0104");
     }
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"KV0PNCR3@2", "KV0FIN4@2", "KV0PNCR3@5", "KV0FIN4@5", "KV0000@5"}));
