@@ -1,5 +1,6 @@
 #include "frame/decimal_digits.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,10 +60,13 @@ DecimalDigits exact_digits(double value) {
   if (value == 0.0 || !std::isfinite(value)) return {};
   const double magnitude = std::fabs(value);
   const int count = exact_digit_count(magnitude);
-  // The C library writes every requested digit exactly.
+  // to_chars writes every requested digit exactly (and much faster than
+  // the C library's printf).
   std::vector<char> text(static_cast<std::size_t>(count) + 16);
-  const int length = std::snprintf(text.data(), text.size(), "%.*e", count - 1, magnitude);
-  return from_scientific(std::string_view(text.data(), static_cast<std::size_t>(length)), value < 0);
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific,
+                                    count - 1);
+  return from_scientific(std::string_view(text.data(), static_cast<std::size_t>(result.ptr - text.data())),
+                         value < 0);
 }
 
 DecimalDigits significant_digits(double value, int significant) {
