@@ -96,10 +96,10 @@ std::vector<Fault> register_faults(const std::map<std::string, std::string>& fau
     if (!shapes().count(name)) continue;
     std::size_t from = 0;
     for (;;) {
-      const std::size_t comma = value.find(',', from);
-      found.push_back(parse_fault(name, value.substr(from, comma - from)));
-      if (comma == std::string::npos) break;
-      from = comma + 1;
+      const std::size_t plus = value.find('+', from);
+      found.push_back(parse_fault(name, value.substr(from, plus - from)));
+      if (plus == std::string::npos) break;
+      from = plus + 1;
     }
   }
   return found;
@@ -115,7 +115,7 @@ std::string fault_help() {
          "  enquiry-junk=N[:L]     the first N enquiries answered with L junk lines\n"
          "  no-end=T               table T never ends\n"
          "  (T is a table number or *; blocks count from 1; several specs of one\n"
-         "  fault separated by commas)\n";
+         "  fault joined with +, as in corrupt=16:2+17:1)\n";
 }
 
 }  // namespace kv::regsim

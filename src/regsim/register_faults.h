@@ -1,6 +1,6 @@
 // Scripted protocol faults of the simulated register. They come with the
 // simulator's other faults (--fault NAME=VALUE); a value may hold several
-// specs separated by commas:
+// specs joined with "+" (corrupt=16:2+17:1):
 //
 //   corrupt=T:B[:N]        block B of table T goes out with a wrong checksum
 //                          (the first N times it is sent; default 1)

@@ -1,6 +1,8 @@
 #include "regsim/register_peer.h"
 
 
+#include <utility>
+
 #include "poller/framing.h"
 #include "poller/poll_files.h"
 
@@ -12,6 +14,7 @@ using poller::message_checksum;
 
 constexpr int kDefaultBlockBytes = 120;
 constexpr const char* kJunkLine = "JUNK ON THE LINE";
+constexpr double kQuietAfterBabble = 5.0;  // line seconds, longer than any read batch
 
 std::string two_digits(int n) {
   const int v = ((n % 100) + 100) % 100;
@@ -62,6 +65,7 @@ void RegisterPeer::connected(int baud) {
   output_.clear();
   logged_on_ = false;
   babbling_ = false;
+  held_.clear();
   transfer_.reset();
 }
 
@@ -93,16 +97,22 @@ void RegisterPeer::tick(double now_seconds) {
     output_ += register_line(kJunkLine);
     babble_next_ = now_ + static_cast<double>(output_.size()) * 10.0 / baud_;
   }
+  if (!held_.empty() && now_ >= quiet_until_) output_ += std::exchange(held_, std::string());
 }
 
 void RegisterPeer::reply(std::string body, bool corrupt) {
   std::string sum = message_checksum(body);
   if (corrupt) sum = hex_digits((poller::hex_value(sum) + 1) & 0xFF, 2);
-  output_ += body + sum + "\r";
+  (now_ < quiet_until_ ? held_ : output_) += body + sum + "\r";
 }
 
 void RegisterPeer::handle(const std::string& line) {
-  babbling_ = false;
+  if (babbling_) {
+    // The answer waits until the junk still on its way has gone, so that
+    // the poller reads it as a line of its own.
+    babbling_ = false;
+    quiet_until_ = now_ + kQuietAfterBabble;
+  }
   if (!poller::valid_reply(line)) {
     event("message with a bad checksum ignored");
     return;
