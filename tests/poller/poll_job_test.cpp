@@ -449,6 +449,25 @@ TEST_F(Poll, FailedHandOffEndsWithStatusOne) {
   EXPECT_EQ(log_count("    Poll Completed"), 1);
 }
 
+TEST_F(Poll, IndexBuildCutShortIsBuiltAgainNextCall) {
+  add_table(16, 64, 8);
+  set_poll_list({{16, 16}});
+  fault("drop-after-blocks", "1");  // the header reply of table 16 is a data block too
+  run();
+  EXPECT_EQ(block.poll_result, "N");
+  EXPECT_LT(fake.read_file("KVDINDX.001").size(), kIndexNewBelow);
+  EXPECT_EQ(log_count("    Header Received"), 15);  // headers 1-15; 0 is on the "Tables to poll" line
+}
+
+TEST_F(Poll, StoreNumberOutsideTheTableFailsThePoll) {
+  write_index();
+  set_poll_list({});
+  block.store_number = 40;
+  run();
+  EXPECT_EQ(block.poll_result, "N");
+  EXPECT_EQ(last_log_line(), kFailure);
+}
+
 TEST_F(Poll, NotStartedBySuiteTouchesNothing) {
   block.run_state = 1;
   run();

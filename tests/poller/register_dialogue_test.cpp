@@ -1,0 +1,119 @@
+// The register dialogue on a scripted line: what the poller does with a
+// register that misbehaves in ways the simulator does not play.
+#include "poller/register_dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include "line_fixture.h"
+#include "poller/framing.h"
+
+namespace kv::poller {
+namespace {
+
+std::string block_a(int sequence, const std::string& data) {
+  const std::string seq = (sequence < 10 ? "0" : "") + std::to_string(sequence);
+  return framed("A" + seq + std::string(25, '0') + data);
+}
+std::string block_b(int sequence, const std::string& data, bool corrupt = false) {
+  const std::string seq = (sequence < 10 ? "0" : "") + std::to_string(sequence);
+  std::string line = framed("B" + seq + "0" + data);
+  if (corrupt) line[line.size() - 2] = line[line.size() - 2] == '0' ? '1' : '0';
+  return line;
+}
+
+class Dialogue : public LineFixture {
+ protected:
+  Dialogue() { port.set_carrier(true); }
+  RegisterDialogue dialogue{line, fake.screen, log, *fake.env.fs, statements, "4817302651"};
+};
+
+// After a negative acknowledge the register sends the block after the one
+// asked for: the table must not be taken with a gap; it is asked for again
+// and arrives whole.
+TEST_F(Dialogue, BlockAfterANakThatSkipsAheadIsNotTaken) {
+  int requests = 0;
+  int acks = 0;
+  port.on_write([&](testing::FakeSerialPort& p, std::string_view bytes) {
+    const std::string w(bytes);
+    if (w == "C43\r") p.feed_after(0.05, "H48\r");
+    if (w.rfind("E0003431", 0) == 0) {
+      ++requests;
+      acks = 0;
+      p.feed_after(0.05, block_a(1, "0A0B"));
+    }
+    if (w == "H48\r") {
+      ++acks;
+      if (acks == 1) p.feed_after(0.05, block_b(2, "0C0D", requests == 1));  // corrupt in the first request
+      if (acks == 2) p.feed_after(0.05, block_b(3, "0E0F"));
+      if (acks == 3) p.feed_after(0.05, framed("D04"));
+    }
+    if (w == "I49\r") p.feed_after(0.05, block_b(3, "0E0F"));  // skips block 2
+  });
+  dialogue.fetch_table(16, 26, fake.path("DAT016.001"));
+  EXPECT_EQ(fake.read_file("DAT016.001"), "0A0B0C0D0E0F");
+  EXPECT_EQ(requests, 2);
+  EXPECT_EQ(dialogue.nak_count(), 1);
+}
+
+TEST_F(Dialogue, BlockSentAgainAfterANakIsTaken) {
+  int acks = 0;
+  port.on_write([&](testing::FakeSerialPort& p, std::string_view bytes) {
+    const std::string w(bytes);
+    if (w == "C43\r") p.feed_after(0.05, "H48\r");
+    if (w.rfind("E0003431", 0) == 0) p.feed_after(0.05, block_a(1, "0A0B"));
+    if (w == "H48\r") {
+      ++acks;
+      if (acks == 1) p.feed_after(0.05, block_b(2, "0C0D", true));
+      if (acks == 2) p.feed_after(0.05, framed("D03"));
+    }
+    if (w == "I49\r") p.feed_after(0.05, block_b(2, "0C0D"));
+  });
+  dialogue.fetch_table(16, 24, fake.path("DAT016.001"));
+  EXPECT_EQ(fake.read_file("DAT016.001"), "0A0B0C0D");
+  EXPECT_EQ(port.written().find("E0003431", port.written().find("E0003431") + 1), std::string::npos);
+}
+
+// Block numbers run 01 ... 99, 00, 01.
+TEST_F(Dialogue, SequenceNumbersWrapAfter99) {
+  int acks = 0;
+  std::string expected;
+  port.on_write([&](testing::FakeSerialPort& p, std::string_view bytes) {
+    const std::string w(bytes);
+    if (w == "C43\r") p.feed_after(0.01, "H48\r");
+    if (w.rfind("E0003431", 0) == 0) p.feed_after(0.01, block_a(1, "00"));
+    if (w == "H48\r") {
+      ++acks;
+      if (acks < 101) p.feed_after(0.01, block_b((acks + 1) % 100, "11"));
+      else p.feed_after(0.01, framed("D02"));
+    }
+  });
+  dialogue.fetch_table(16, 20 + 101, fake.path("DAT016.001"));
+  EXPECT_EQ(fake.read_file("DAT016.001"), "00" + [] {
+    std::string s;
+    for (int i = 0; i < 100; ++i) s += "11";
+    return s;
+  }());
+  EXPECT_EQ(dialogue.block_count(), 101);
+}
+
+// A logon reply is taken on its first character, whatever its checksum.
+TEST_F(Dialogue, LogonReplyNeedsOnlyItsFirstCharacter) {
+  port.reply_to(framed(logon_body("4817302651")), "TXYZZ\r");
+  int fallbacks = 0;
+  dialogue.logon(fallbacks);
+  EXPECT_EQ(fallbacks, 0);
+  EXPECT_EQ(port.written(), "S0004817302651E8\r");
+}
+
+// A call whose modem already lowered the speed makes six attempts at 1200
+// baud only.
+TEST_F(Dialogue, LogonAfterTheModemFellBackTriesSixTimes) {
+  int fallbacks = 1;
+  EXPECT_THROW(dialogue.logon(fallbacks), PollFailure);
+  std::size_t attempts = 0;
+  for (std::size_t at = 0; (at = port.written().find("S000", at)) != std::string::npos; ++at) ++attempts;
+  EXPECT_EQ(attempts, 6u);
+}
+
+}  // namespace
+}  // namespace kv::poller
