@@ -145,9 +145,13 @@ std::string CallLine::read_register_line(double char_timeout) {
   const long start = whole_seconds();
   long last = start;
   std::string line;
+  LineArrival arrival;
   for (;;) {
     const bool arrived = take_input(line);
-    if (arrived) last = whole_seconds();
+    if (arrived) {
+      last = whole_seconds();
+      arrival.note(line.size(), clock_.monotonic());
+    }
     if (!carrier()) {
       log_.line("    Line Dropped - Timer: " + item(elapsed()));
       fail();
@@ -155,12 +159,32 @@ std::string CallLine::read_register_line(double char_timeout) {
     if (esc_pressed()) fail();
     if (auto cr = line.find('\r'); cr != std::string::npos) {
       line.resize(cr);
+      expected_line_length_ = cr + 1;
       return line;
     }
     const long now = whole_seconds();
     if (now - start >= 30 || now - last > timeout) return line;
-    if (!arrived) wait_input(kWaitSlice);
+    if (arrived) clock_.sleep(arrival.gather(line.size(), expected_line_length_));
+    else wait_input(kWaitSlice);
   }
+}
+
+void LineArrival::note(std::size_t size, double now) {
+  if (first_size_ == 0) {
+    first_size_ = size;
+    first_at_ = now;
+  }
+  latest_size_ = size;
+  latest_at_ = now;
+}
+
+double LineArrival::gather(std::size_t size, std::size_t expected) const {
+  const std::size_t since_first = latest_size_ - first_size_;
+  const double spent = latest_at_ - first_at_;
+  if (expected <= size || since_first < 8 || spent <= 0) return kLineGather;
+  const double rate = static_cast<double>(since_first) / spent;  // characters a second
+  const double until_end = static_cast<double>(expected - size) / rate - kLineGather / 2;
+  return std::clamp(until_end, kLineGather, kLineGatherMost);
 }
 
 void CallLine::wait_for_carrier(double limit) {

@@ -82,9 +82,29 @@ class CallLine {
   CallClock& times_;
   std::unique_ptr<platform::SerialPort> port_;
   std::string last_command_;
+  std::size_t expected_line_length_ = 0;  // the last register line, with its CR
 };
 
 // The slice a wait sleeps between two looks at the keyboard.
 inline constexpr double kWaitSlice = 0.05;
+// Once a register line has started, the reader lets characters gather
+// instead of waking for each one: it sleeps towards the expected end of the
+// line (the length of the last line, at the rate the characters come), in
+// steps of at most kLineGatherMost, and looks every kLineGather near the
+// end, so at most about kLineGather is added to a line.
+inline constexpr double kLineGather = 0.01;
+inline constexpr double kLineGatherMost = 0.05;
+
+// The arrival of one line: its first and latest batch of characters.
+class LineArrival {
+ public:
+  void note(std::size_t size, double now);
+  // Seconds to sleep before looking again.
+  double gather(std::size_t size, std::size_t expected) const;
+
+ private:
+  std::size_t first_size_ = 0, latest_size_ = 0;
+  double first_at_ = 0, latest_at_ = 0;
+};
 
 }  // namespace kv::poller

@@ -95,6 +95,27 @@ TEST_F(RegisterLine, ThirtySecondsEndATrickle) {
   EXPECT_LT(since(start), 31.0);
 }
 
+// A long line at 2400 baud: the reader wakes a few times per line, not once
+// per character, and returns soon after the line's CR has come.
+TEST_F(RegisterLine, LongLinesCostFewWakeUpsAndLittleDelay) {
+  port.set_carrier(true);
+  const std::string block = std::string(269, 'B') + "\r";
+  const double char_time = 10.0 / 2400;
+  for (int line_number = 0; line_number < 2; ++line_number) {
+    const double start = fake.clock.monotonic();
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      port.feed_at(start + char_time * static_cast<double>(i + 1), std::string(1, block[i]));
+    }
+    const double cr_at = start + char_time * static_cast<double>(block.size());
+    const int sleeps_before = fake.clock.sleeps();
+    EXPECT_EQ(line.read_register_line(4), block.substr(0, 269));
+    EXPECT_LE(fake.clock.monotonic() - cr_at, kLineGather + 1e-9);
+    // The first line gathers in short steps; the next one, of the same
+    // length, sleeps towards its expected end.
+    EXPECT_LE(fake.clock.sleeps() - sleeps_before, line_number == 0 ? 120 : 35);
+  }
+}
+
 TEST_F(RegisterLine, LostCarrierIsLoggedAndFails) {
   port.set_carrier(true);
   port.carrier_after(5.0, false);
