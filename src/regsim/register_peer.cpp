@@ -14,7 +14,10 @@ using poller::message_checksum;
 
 constexpr int kDefaultBlockBytes = 120;
 constexpr const char* kJunkLine = "JUNK ON THE LINE";
-constexpr double kQuietAfterBabble = 5.0;  // line seconds, longer than any read batch
+// Real seconds between two junk lines, and of quiet before the answer that
+// ends the junk: long enough for the poller to read each as a line of its
+// own, short against its 3-second character time-out.
+constexpr double kJunkPause = 0.5;
 
 std::string two_digits(int n) {
   const int v = ((n % 100) + 100) % 100;
@@ -95,7 +98,7 @@ void RegisterPeer::tick(double now_seconds) {
   // Junk keeps coming as fast as the line carries it.
   if (babbling_ && now_ >= babble_next_ && output_.empty()) {
     output_ += register_line(kJunkLine);
-    babble_next_ = now_ + static_cast<double>(output_.size()) * 10.0 / baud_;
+    babble_next_ = now_ + static_cast<double>(output_.size()) * 10.0 / baud_ + kJunkPause * settings_.line_scale;
   }
   if (!held_.empty() && now_ >= quiet_until_) output_ += std::exchange(held_, std::string());
 }
@@ -111,7 +114,7 @@ void RegisterPeer::handle(const std::string& line) {
     // The answer waits until the junk still on its way has gone, so that
     // the poller reads it as a line of its own.
     babbling_ = false;
-    quiet_until_ = now_ + kQuietAfterBabble;
+    quiet_until_ = now_ + kJunkPause * settings_.line_scale;
   }
   if (!poller::valid_reply(line)) {
     event("message with a bad checksum ignored");

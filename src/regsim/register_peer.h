@@ -21,6 +21,7 @@ struct RegisterSettings {
   RegisterTables tables;
   std::string access_code = "4817302651";
   int block_bytes = 120;  // table bytes per data block
+  double line_scale = 1;  // line seconds per real second (the simulator's --scale)
   std::vector<Fault> faults;
   // What the register did, one line each ("logon accepted", "table 16 sent
   // in 3 blocks", "end-of-day performed", ...); never the access code.
