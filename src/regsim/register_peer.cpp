@@ -260,7 +260,9 @@ void RegisterPeer::send_current_block() {
   }
   if (babble) {
     babbling_ = true;
-    babble_next_ = now_;
+    // The junk starts once the garbled block is out and a pause has passed.
+    const double block_time = static_cast<double>(data.size() + 31) * 10.0 / baud_;
+    babble_next_ = now_ + block_time + kJunkPause * settings_.line_scale;
   }
 }
 
