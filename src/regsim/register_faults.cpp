@@ -51,10 +51,10 @@ const std::map<std::string, Shape>& shapes() {
 
 }  // namespace
 
-Fault parse_fault(const std::string& name, const std::string& spec) {
-  const std::string text = spec.empty() ? name : name + "=" + spec;
-  auto parts = split(spec);
-  if (spec.empty()) parts.clear();
+Fault parse_fault(const std::string& name, const std::string& setting) {
+  const std::string text = setting.empty() ? name : name + "=" + setting;
+  auto parts = split(setting);
+  if (setting.empty()) parts.clear();
   parts.insert(parts.begin(), name);
   const auto shape = shapes().find(name);
   if (shape == shapes().end()) throw std::invalid_argument("unknown fault \"" + text + "\"");
@@ -114,7 +114,7 @@ std::string fault_help() {
          "  corrupt-header=T[:N]   table T's header reply sent with a wrong checksum\n"
          "  enquiry-junk=N[:L]     the first N enquiries answered with L junk lines\n"
          "  no-end=T               table T never ends\n"
-         "  (T is a table number or *; blocks count from 1; several specs of one\n"
+         "  (T is a table number or *; blocks count from 1; several settings of one\n"
          "  fault joined with +, as in corrupt=16:2+17:1)\n";
 }
 

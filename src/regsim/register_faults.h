@@ -1,6 +1,6 @@
 // Scripted protocol faults of the simulated register. They come with the
 // simulator's other faults (--fault NAME=VALUE); a value may hold several
-// specs joined with "+" (corrupt=16:2+17:1):
+// settings joined with "+" (corrupt=16:2+17:1):
 //
 //   corrupt=T:B[:N]        block B of table T goes out with a wrong checksum
 //                          (the first N times it is sent; default 1)
@@ -44,9 +44,9 @@ struct Fault {
   bool matches(int t) const { return table < 0 || table == t; }
 };
 
-// Parses one spec of the named fault; std::invalid_argument names what is
+// Parses one setting of the named fault; std::invalid_argument names what is
 // wrong.
-Fault parse_fault(const std::string& name, const std::string& spec);
+Fault parse_fault(const std::string& name, const std::string& setting);
 // Every register fault among the simulator's faults (other names are the
 // line side's and are passed over).
 std::vector<Fault> register_faults(const std::map<std::string, std::string>& faults);
