@@ -9,6 +9,8 @@
 #include "frame/run_error.h"
 #include "storefiles/store_file.h"
 
+#include "tools/csv.h"
+
 namespace kv::tools {
 namespace {
 
@@ -24,27 +26,6 @@ std::string upper(std::string_view text) {
   return s;
 }
 
-template <typename T>
-std::string shortest(T value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-// A text field as CSV: trailing blanks (spaces and the NUL bytes of a field
-// that was never written as text) dropped, quoted when CSV needs it.
-std::string csv_text(std::string_view bytes) {
-  const std::size_t end = bytes.find_last_not_of(std::string_view(" \0", 2));
-  const std::string_view text = end == std::string_view::npos ? std::string_view{} : bytes.substr(0, end + 1);
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 std::string csv_field(const storefiles::StoreFile& file, int number) {
   using storefiles::FieldType;
   switch (file.layout().type(number)) {
@@ -52,11 +33,11 @@ std::string csv_field(const storefiles::StoreFile& file, int number) {
     case FieldType::NumberText:
       return csv_text(file.field(number).bytes);
     case FieldType::Integer:
-      return shortest(static_cast<int>(file.integer(number)));
+      return csv_number(static_cast<int>(file.integer(number)));
     case FieldType::Single:
-      return shortest(file.single(number));
+      return csv_number(file.single(number));
     case FieldType::Double:
-      return shortest(file.double_number(number));
+      return csv_number(file.double_number(number));
     case FieldType::None:
       break;
   }

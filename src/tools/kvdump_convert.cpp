@@ -8,6 +8,8 @@
 #include "frame/run_error.h"
 #include "storefiles/mbf.h"
 
+#include "tools/csv.h"
+
 namespace kv::tools {
 namespace {
 
@@ -15,13 +17,6 @@ constexpr std::size_t kSetupRecordLength = 340;
 constexpr std::size_t kDayRecordLength = 256;
 constexpr int kPollEntries = 34;
 constexpr int kSlots = 24;
-
-template <typename T>
-std::string shortest(T value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 const std::uint8_t* bytes(const std::string& record, std::size_t at) {
   return reinterpret_cast<const std::uint8_t*>(record.data() + at);
@@ -47,9 +42,9 @@ int dump_table_index(platform::FileSystem& fs, const std::string& path, std::ost
   out << "record,table,record_count,group1,group2,value5,record_length,byte_count\n";
   for (std::size_t r = 0; r < records.size(); ++r) {
     const convert::TableEntry e = convert::parse_index_record(records[r].data());
-    out << r + 1 << ',' << shortest(e.table) << ',' << shortest(e.record_count) << ',' << shortest(e.group1) << ','
-        << shortest(e.group2) << ',' << shortest(e.value5) << ',' << shortest(e.record_length) << ','
-        << shortest(e.byte_count) << '\n';
+    out << r + 1 << ',' << csv_number(e.table) << ',' << csv_number(e.record_count) << ',' << csv_number(e.group1) << ','
+        << csv_number(e.group2) << ',' << csv_number(e.value5) << ',' << csv_number(e.record_length) << ','
+        << csv_number(e.byte_count) << '\n';
   }
   return 0;
 }
@@ -62,8 +57,8 @@ int dump_poll_setup(platform::FileSystem& fs, const std::string& path, std::ostr
     const std::string& list = records[3];
     for (int i = 0; i < kPollEntries; ++i) {
       const std::size_t at = 10 * static_cast<std::size_t>(i);
-      out << i + 1 << ',' << mbf::to_integer(bytes(list, at)) << ',' << shortest(mbf::to_single(bytes(list, at + 2)))
-          << ',' << shortest(mbf::to_single(bytes(list, at + 6))) << '\n';
+      out << i + 1 << ',' << mbf::to_integer(bytes(list, at)) << ',' << csv_number(mbf::to_single(bytes(list, at + 2)))
+          << ',' << csv_number(mbf::to_single(bytes(list, at + 6))) << '\n';
     }
   }
   if (records.size() >= 5) {
@@ -81,7 +76,7 @@ int dump_day_of_week(platform::FileSystem& fs, const std::string& path, std::ost
   for (std::size_t r = 0; r < records.size(); ++r) {
     for (int s = 0; s < kSlots; ++s) {
       const std::size_t at = 6 * static_cast<std::size_t>(s);
-      out << r + 1 << ',' << s + 1 << ',' << shortest(mbf::to_single(bytes(records[r], at))) << ','
+      out << r + 1 << ',' << s + 1 << ',' << csv_number(mbf::to_single(bytes(records[r], at))) << ','
           << mbf::to_integer(bytes(records[r], at + 4)) << '\n';
     }
   }

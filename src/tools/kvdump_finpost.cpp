@@ -11,28 +11,11 @@
 #include "finpost/pos_file.h"
 #include "frame/run_error.h"
 
+#include "tools/csv.h"
+
 namespace kv::tools {
 
 namespace {
-
-template <typename T>
-std::string shortest(T value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-std::string csv_text(std::string_view bytes) {
-  const std::size_t end = bytes.find_last_not_of(std::string_view(" \0", 2));
-  const std::string_view text = end == std::string_view::npos ? std::string_view{} : bytes.substr(0, end + 1);
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 // A one-character mark as it stands; a NUL byte (never written) is empty.
 std::string csv_mark(char c) {
@@ -81,7 +64,7 @@ std::string fin_line(const char* bytes) {
                      csv_mark(r.period_mark()) + ',' + csv_text(r.field90());
   for (int f = 1; f <= finpost::kFinancialFields; ++f) {
     line += ',';
-    line += f <= finpost::kDoubleFields ? shortest(r.field(f)) : shortest(static_cast<float>(r.field(f)));
+    line += f <= finpost::kDoubleFields ? csv_number(r.field(f)) : csv_number(static_cast<float>(r.field(f)));
   }
   return line;
 }
@@ -89,7 +72,7 @@ std::string fin_line(const char* bytes) {
 std::string definition_line(const char* bytes) {
   const finpost::FieldDefinition d = finpost::decode_definition(bytes);
   return csv_text(d.name) + ',' + csv_mark(d.over_short_flag) + ',' + csv_mark(d.over_short_sign) + ',' +
-         csv_text(d.reference) + ',' + shortest(d.percentage) + ',' + csv_text(d.spare);
+         csv_text(d.reference) + ',' + csv_number(d.percentage) + ',' + csv_text(d.spare);
 }
 
 std::string instruction_line(const char* bytes) {
@@ -100,7 +83,7 @@ std::string instruction_line(const char* bytes) {
 
 std::string pos_line(const char* bytes) {
   const finpost::PosTotal t = finpost::decode_pos_record(bytes);
-  return csv_text(t.name) + ',' + shortest(t.count) + ',' + shortest(t.amount);
+  return csv_text(t.name) + ',' + csv_number(t.count) + ',' + csv_number(t.amount);
 }
 
 }  // namespace
