@@ -4,29 +4,12 @@
 
 #include <poll.h>
 
+#include "platform/posix_io.h"
+
 namespace kv::platform::serial_io {
 
-class OwnedFd {
- public:
-  OwnedFd() = default;
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  OwnedFd(OwnedFd&& o) noexcept : fd_(o.release()) {}
-  OwnedFd& operator=(OwnedFd&& o) noexcept;
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  ~OwnedFd() { reset(); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release() {
-    int f = fd_;
-    fd_ = -1;
-    return f;
-  }
-  void reset();
-
- private:
-  int fd_ = -1;
-};
+// The descriptor type of the other real devices.
+using OwnedFd = platform::Fd;
 
 // Seconds on CLOCK_MONOTONIC.
 double monotonic_now();

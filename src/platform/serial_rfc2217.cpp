@@ -116,7 +116,7 @@ class Rfc2217Port : public SerialPort {
 
   void close() override {
     if (fd_) ::shutdown(fd_.get(), SHUT_RDWR);
-    fd_.reset();
+    fd_.close();
     closed_ = true;
   }
 

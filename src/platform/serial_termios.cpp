@@ -115,7 +115,7 @@ class TermiosPort : public SerialPort {
     ::tcsetattr(fd_.get(), TCSADRAIN, &t);
   }
 
-  void close() override { fd_.reset(); }
+  void close() override { fd_.close(); }
 
  private:
   OwnedFd fd_;
