@@ -87,6 +87,19 @@ TEST_F(HandOff, MalformedBlockFileStopsWithOneLineAndStatusTwo) {
   EXPECT_EQ(fake.read_file("KVBLOCK"), "run_state=2\nnot a line\n");
 }
 
+TEST_F(HandOff, MalformedKeyScriptOrClockStopsLikeAMalformedBlock) {
+  save_block(fake.files(), fake.path("KVBLOCK"), block);
+  const std::string before = fake.read_file("KVBLOCK");
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"KV_KEYS", "ab{NOSUCHKEY}"}, {"KV_NOW", "1988-13-01 00:00:00"}, {"KV_NOW", "yesterday"}}) {
+    auto result = run("kv0rque", {{name, value}});
+    EXPECT_EQ(result.status, 2) << name << "=" << value;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(fake.read_file("KVBLOCK"), before);
+    EXPECT_FALSE(fake.has_file("received.block"));
+  }
+}
+
 TEST_F(HandOff, QueueRunsItsJobsAndEndsAtTheMenu) {
   write_script("kv0fin4", "#!/bin/sh\necho \"fin4 $(grep '^store_number=' \"$KV_BLOCK\")\" >> jobs.txt\n"
                           "exec \"$(dirname \"$0\")/kv0dque\"\n");
