@@ -51,7 +51,10 @@ cat KVDQUE
 section "Block after the cycle"
 kvblock show | grep -E '^(poll_result|next_program|store_ext|polled_flags)' || true
 
-if [ -f data/KVDCOMX ]; then section "Communications log"; tr -d '\r' <data/KVDCOMX; fi
+if [ -f data/KVDCOMX ]; then
+  section "Communications log (data/KVDCOMX; the 81 header lines of the index build left out)"
+  tr -d '\r' <data/KVDCOMX | grep -v -e 'Header Received' -e '^ *[0-9]* *[0-9]* *[0-9]* *[0-9]* *[0-9]* *[0-9]* *-\?[0-9]*$' -e '^$'
+fi
 for f in KVDPOS KVDHOUR KVDITEM; do
   if ls data/$f.* >/dev/null 2>&1; then section "$f"; kvdump data/$f.001 | head -30; fi
 done
