@@ -10,18 +10,12 @@
 
 #include "frame/run_error.h"
 #include "support/tsv.h"
+#include "support/error_number.h"
 
 namespace kv::days {
 namespace {
 
-int error_number_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using kv::testing::error_number_of;
 
 bool is_leap_year(int year) { return year % 4 == 0; }
 

@@ -13,6 +13,7 @@
 #include "storefiles/mbf.h"
 #include "support/tsv.h"
 #include "support/vector_values.h"
+#include "support/error_number.h"
 
 namespace kv {
 namespace {
@@ -21,15 +22,7 @@ using test::hex_array;
 using test::hex_text;
 using test::TsvRow;
 
-template <typename F>
-int error_of(F&& action) {
-  try {
-    action();
-  } catch (const RunError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using kv::testing::error_number_of;
 
 // ---------------------------------------------------------------- money rounding
 
@@ -113,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValCase{"12,345", 12}, ValCase{"0.4999999888241291", 0.4999999888241291}));
 
 TEST(Val, BeyondTheDoubleRangeIsOverflow) {
-  EXPECT_EQ(error_of([] { (void)val("1E999"); }), kOverflow);
+  EXPECT_EQ(error_number_of([] { (void)val("1E999"); }), kOverflow);
   EXPECT_EQ(val("1E-999"), 0.0);
 }
 
@@ -130,7 +123,7 @@ class ToInteger : public ::testing::TestWithParam<IntegerCase> {};
 TEST_P(ToInteger, HalvesToEvenWithinSixteenBits) {
   const auto& c = GetParam();
   if (c.overflow) {
-    EXPECT_EQ(error_of([&] { (void)to_integer(c.value); }), kOverflow) << c.value;
+    EXPECT_EQ(error_number_of([&] { (void)to_integer(c.value); }), kOverflow) << c.value;
   } else {
     EXPECT_EQ(to_integer(c.value), c.expected) << c.value;
   }
@@ -160,7 +153,7 @@ TEST(ToSingle, RangeOfTheFourByteReal) {
   EXPECT_EQ(to_single(1.70141175e38), 0x1p127F - 0x1p103F);
   EXPECT_EQ(to_single(0x1p127 - 0x1p102 - 0x1p80), 0x1p127F - 0x1p103F);
   for (double value : {0x1p127 - 0x1p102, 1.7014118e38, 0x1p127, -1e39, std::numeric_limits<double>::infinity()}) {
-    EXPECT_EQ(error_of([&] { (void)to_single(value); }), kOverflow) << value;
+    EXPECT_EQ(error_number_of([&] { (void)to_single(value); }), kOverflow) << value;
   }
   EXPECT_EQ(to_single(0x1p-128), 0x1p-128F);
   EXPECT_EQ(to_single(0x1p-129), 0.0F);
@@ -181,12 +174,12 @@ TEST(Integer16, ResultsInRange) {
 }
 
 TEST(Integer16, OverflowIsErrorSix) {
-  EXPECT_EQ(error_of([] { (void)add16(32767, 1); }), kOverflow);
-  EXPECT_EQ(error_of([] { (void)add16(-32768, -1); }), kOverflow);
-  EXPECT_EQ(error_of([] { (void)sub16(-32768, 1); }), kOverflow);
-  EXPECT_EQ(error_of([] { (void)sub16(0, -32768); }), kOverflow);
-  EXPECT_EQ(error_of([] { (void)mul16(256, 128); }), kOverflow);
-  EXPECT_EQ(error_of([] { (void)mul16(-32768, -1); }), kOverflow);
+  EXPECT_EQ(error_number_of([] { (void)add16(32767, 1); }), kOverflow);
+  EXPECT_EQ(error_number_of([] { (void)add16(-32768, -1); }), kOverflow);
+  EXPECT_EQ(error_number_of([] { (void)sub16(-32768, 1); }), kOverflow);
+  EXPECT_EQ(error_number_of([] { (void)sub16(0, -32768); }), kOverflow);
+  EXPECT_EQ(error_number_of([] { (void)mul16(256, 128); }), kOverflow);
+  EXPECT_EQ(error_number_of([] { (void)mul16(-32768, -1); }), kOverflow);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "storefiles/mbf.h"
 #include "support/tsv.h"
 #include "support/vector_values.h"
+#include "support/error_number.h"
 
 namespace kv {
 namespace {
@@ -50,15 +51,7 @@ std::vector<PictureArg> parse_args(const std::string& list) {
   return args;
 }
 
-template <typename F>
-int error_of(F&& action) {
-  try {
-    action();
-  } catch (const RunError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using kv::testing::error_number_of;
 
 class PictureVectors : public ::testing::TestWithParam<TsvRow> {};
 
@@ -68,7 +61,7 @@ TEST_P(PictureVectors, Output) {
   ASSERT_EQ(args.size(), row.at("pattern").size());
   const int error = test::error_number(row.at("err"));
   if (error != 0) {
-    EXPECT_EQ(error_of([&] { (void)format_picture(row.at("picture"), args); }), error);
+    EXPECT_EQ(error_number_of([&] { (void)format_picture(row.at("picture"), args); }), error);
     return;
   }
   EXPECT_EQ(format_picture(row.at("picture"), args), row.at("output"));
@@ -127,14 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"##.", {5.0F}, " 5.", "point with no places"}));
 
 TEST(PictureErrors, ValuesWithoutAnyFieldAreIllegal) {
-  EXPECT_EQ(error_of([] { (void)format_picture("TOTAL", {1.0F}); }), kIllegalFunctionCall);
+  EXPECT_EQ(error_number_of([] { (void)format_picture("TOTAL", {1.0F}); }), kIllegalFunctionCall);
 }
 
 TEST(PictureErrors, TypeMismatchBothWays) {
   const std::vector<std::pair<const char*, PictureArg>> cases = {
       {"###", std::string("1")}, {"&", 1.0F}, {"!", 1.0}, {"\\ \\", 2.0F}};
   for (const auto& [picture, arg] : cases) {
-    EXPECT_EQ(error_of([&] { (void)format_picture(picture, {arg}); }), kTypeMismatch) << picture;
+    EXPECT_EQ(error_number_of([&] { (void)format_picture(picture, {arg}); }), kTypeMismatch) << picture;
   }
 }
 

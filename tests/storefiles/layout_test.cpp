@@ -14,18 +14,12 @@
 #include "platform/files.h"
 #include "storefiles/store_file.h"
 #include "storefiles/store_path.h"
+#include "support/error_number.h"
 
 namespace kv::storefiles {
 namespace {
 
-int error_number_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using kv::testing::error_number_of;
 
 // A run of consecutive fields of one type and width, as the record layouts
 // are documented: each field of the run follows the one before at the next

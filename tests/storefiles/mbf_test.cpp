@@ -15,6 +15,7 @@
 #include "frame/run_error.h"
 #include "support/tsv.h"
 #include "support/vector_values.h"
+#include "support/error_number.h"
 
 namespace kv {
 namespace {
@@ -23,15 +24,7 @@ using test::hex_array;
 using test::hex_text;
 using test::TsvRow;
 
-template <typename F>
-int error_of(F&& action) {
-  try {
-    action();
-  } catch (const RunError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using kv::testing::error_number_of;
 
 // The value an 8-byte real denotes, with all 56 mantissa bits: the x86 long
 // double has 64, so this is exact and independent of the conversion tested.
@@ -81,7 +74,7 @@ TEST_P(SingleVectors, BytesValueAndTexts) {
 
   if (row.has("err")) {
     ASSERT_EQ(how, "lit");
-    EXPECT_EQ(error_of([&] { (void)to_single(val(source)); }), test::error_number(row.at("err")));
+    EXPECT_EQ(error_number_of([&] { (void)to_single(val(source)); }), test::error_number(row.at("err")));
     return;
   }
 
@@ -114,7 +107,7 @@ TEST_P(DoubleVectors, BytesValueAndTexts) {
 
   if (row.has("err")) {
     ASSERT_EQ(how, "lit");
-    EXPECT_EQ(error_of([&] { (void)mbf::from_double(test::literal_value(source)); }),
+    EXPECT_EQ(error_number_of([&] { (void)mbf::from_double(test::literal_value(source)); }),
               test::error_number(row.at("err")));
     return;
   }
@@ -137,7 +130,7 @@ TEST_P(DoubleVectors, BytesValueAndTexts) {
 
   const std::string& narrowed = row.at("csng_hex");
   if (narrowed.starts_with("ERR")) {
-    EXPECT_EQ(error_of([&] { (void)to_single(value); }), test::error_number(narrowed));
+    EXPECT_EQ(error_number_of([&] { (void)to_single(value); }), test::error_number(narrowed));
   } else {
     const float single = to_single(value);
     EXPECT_EQ(hex_text(mbf::from_single(single)), narrowed);
@@ -216,7 +209,7 @@ TEST(SingleEdges, TooLargeForTheFieldIsOverflow) {
   // Floats go higher than the 4-byte real, whose largest is just under 2^127.
   for (float value : {0x1p127F, -0x1p127F, std::numeric_limits<float>::max(),
                       std::numeric_limits<float>::infinity()}) {
-    EXPECT_EQ(error_of([&] { (void)mbf::from_single(value); }), kOverflow) << value;
+    EXPECT_EQ(error_number_of([&] { (void)mbf::from_single(value); }), kOverflow) << value;
   }
   EXPECT_EQ(hex_text(mbf::from_single(std::nextafter(0x1p127F, 0.0F))), "FFFF7FFF");
 }
@@ -234,7 +227,7 @@ TEST(DoubleEdges, ExponentZeroIsZeroWhateverTheMantissa) {
 
 TEST(DoubleEdges, OutOfRangeIsOverflowAndTinyIsZero) {
   for (double value : {0x1p127, -1e39, 1e300, std::numeric_limits<double>::infinity()}) {
-    EXPECT_EQ(error_of([&] { (void)mbf::from_double(value); }), kOverflow) << value;
+    EXPECT_EQ(error_number_of([&] { (void)mbf::from_double(value); }), kOverflow) << value;
   }
   EXPECT_EQ(hex_text(mbf::from_double(0x1p-128)), "0000000000000001");
   EXPECT_EQ(hex_text(mbf::from_double(0x1p-129)), "0000000000000000");
@@ -268,7 +261,7 @@ TEST(DoubleEdges, LargestRealsStayWritable) {
     const auto bytes = hex_array<8>(hex);
     const double value = mbf::to_double(bytes.data());
     EXPECT_LT(std::fabs(value), 0x1p127);
-    EXPECT_EQ(error_of([&] { (void)mbf::from_double(value); }), 0) << hex;
+    EXPECT_EQ(error_number_of([&] { (void)mbf::from_double(value); }), 0) << hex;
   }
 }
 
