@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cmath>
 
+#include "frame/run_error.h"
+
 namespace kv::platform::serial_io {
 
 double monotonic_now() {
@@ -39,6 +41,27 @@ int wait_fd(int fd, short events, double seconds) {
 bool set_nonblocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+bool write_all(int fd, std::string_view bytes, ssize_t (*write_some)(int, const char*, std::size_t),
+               short broken_events, double room_seconds, const char* what) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write_some(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const int revents = wait_fd(fd, POLLOUT, room_seconds);
+      if (revents == 0) throw RunError(kDeviceTimeout, std::string(what) + " output stuck");
+      if (revents < 0 || (revents & broken_events)) return false;
+      continue;
+    }
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kv::platform::serial_io

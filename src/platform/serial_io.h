@@ -3,6 +3,10 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string_view>
 
 #include "platform/posix_io.h"
 
@@ -18,6 +22,14 @@ double monotonic_now();
 // passed (0 only looks). Rides over EINTR with the time left. Returns the
 // revents seen (0 on time-out), or -1 with errno on failure.
 int wait_fd(int fd, short events, double seconds);
+
+// Writes every byte to a non-blocking descriptor with `write_some` (write or
+// send), waiting in poll() for room. Output that cannot get out within
+// `room_seconds` is RunError(24) naming `what`; a descriptor that breaks
+// (an error of the write, or one of `broken_events`) ends the write early
+// and gives false.
+bool write_all(int fd, std::string_view bytes, ssize_t (*write_some)(int, const char*, std::size_t),
+               short broken_events, double room_seconds, const char* what);
 
 // Sets O_NONBLOCK; false with errno on failure.
 bool set_nonblocking(int fd);

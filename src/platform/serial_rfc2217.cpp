@@ -155,22 +155,12 @@ class Rfc2217Port : public SerialPort {
   }
 
   void send_raw(std::string_view bytes) {
-    std::size_t done = 0;
-    while (!closed_ && done < bytes.size()) {
-      const ssize_t n = ::send(fd_.get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        const int revents = wait_fd(fd_.get(), POLLOUT, kWriteRoomSeconds);
-        if (revents == 0) throw RunError(kDeviceTimeout, "network serial port output stuck");
-        if (revents < 0 || (revents & (POLLERR | POLLNVAL))) closed_ = true;
-        continue;
-      }
-      closed_ = true;  // the connection broke; the carrier test reports it
-    }
+    if (closed_) return;
+    // A broken connection shows as a lost carrier.
+    closed_ = !serial_io::write_all(
+        fd_.get(), bytes,
+        [](int fd, const char* data, std::size_t size) { return ::send(fd, data, size, MSG_NOSIGNAL); },
+        POLLERR | POLLNVAL, kWriteRoomSeconds, "network serial port");
   }
 
   OwnedFd fd_;

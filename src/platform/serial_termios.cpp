@@ -73,26 +73,10 @@ class TermiosPort : public SerialPort {
 
   void write(std::string_view bytes) override {
     if (!fd_ || gone_) return;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        const int revents = wait_fd(fd_.get(), POLLOUT, kWriteRoomSeconds);
-        if (revents == 0) throw RunError(kDeviceTimeout, "serial port output stuck");
-        if (revents < 0 || (revents & (POLLHUP | POLLERR | POLLNVAL))) {
-          gone_ = true;
-          return;
-        }
-        continue;
-      }
-      gone_ = true;  // the device went away; the carrier test reports it
-      return;
-    }
+    // A device that went away shows as a lost carrier.
+    gone_ = !serial_io::write_all(
+        fd_.get(), bytes, [](int fd, const char* data, std::size_t size) { return ::write(fd, data, size); },
+        POLLHUP | POLLERR | POLLNVAL, kWriteRoomSeconds, "serial port");
   }
 
   bool carrier() override {

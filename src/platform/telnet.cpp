@@ -7,6 +7,16 @@ void Parser::emit_data(char c, std::vector<Event>& out) {
   out.back().bytes.push_back(c);
 }
 
+void Parser::end_subnegotiation(std::vector<Event>& out) {
+  Event e{Event::Kind::Subnegotiation, 0, {}};
+  if (!sub_.empty()) {
+    e.option = static_cast<std::uint8_t>(sub_[0]);
+    e.bytes = sub_.substr(1);
+  }
+  out.push_back(std::move(e));
+  sub_.clear();
+}
+
 void Parser::feed(std::string_view input, std::vector<Event>& out) {
   for (char c : input) {
     const auto b = static_cast<std::uint8_t>(c);
@@ -46,25 +56,13 @@ void Parser::feed(std::string_view input, std::vector<Event>& out) {
           sub_.push_back(c);
           state_ = State::Sub;
         } else if (b == kSe) {
-          Event e{Event::Kind::Subnegotiation, 0, {}};
-          if (!sub_.empty()) {
-            e.option = static_cast<std::uint8_t>(sub_[0]);
-            e.bytes = sub_.substr(1);
-          }
-          out.push_back(std::move(e));
-          sub_.clear();
+          end_subnegotiation(out);
           state_ = State::Data;
         } else {
           // IAC followed by anything else inside a subnegotiation: a peer
           // that forgot the SE. Close the subnegotiation here and take the
           // byte as the command it starts.
-          Event e{Event::Kind::Subnegotiation, 0, {}};
-          if (!sub_.empty()) {
-            e.option = static_cast<std::uint8_t>(sub_[0]);
-            e.bytes = sub_.substr(1);
-          }
-          out.push_back(std::move(e));
-          sub_.clear();
+          end_subnegotiation(out);
           state_ = State::Iac;
           feed(std::string_view(&c, 1), out);
         }

@@ -51,6 +51,8 @@ class Parser {
 
  private:
   enum class State { Data, Iac, Negotiate, Sub, SubIac };
+  // Hands on the subnegotiation gathered so far and forgets it.
+  void end_subnegotiation(std::vector<Event>& out);
   void emit_data(char c, std::vector<Event>& out);
 
   State state_ = State::Data;
