@@ -17,7 +17,7 @@
 #include <string>
 
 #include "convert/convert_job.h"
-#include "convert/table_index.h"
+#include "storefiles/table_index.h"
 #include "platform/env.h"
 #include "regsim/store_day.h"
 
@@ -89,7 +89,7 @@ struct Store {
     const auto tables = kv::regsim::tables_from_store_day(text);
     std::string index;
     for (int t = 0; t <= 80; ++t) {
-      kv::convert::TableEntry e;
+      kv::storefiles::TableEntry e;
       e.table = static_cast<float>(t);
       if (auto it = tables.find(t); it != tables.end()) {
         const auto& r = it->second;
@@ -99,7 +99,7 @@ struct Store {
         std::snprintf(file, sizeof file, t == 34 ? "DATP%03d.005" : "DAT%03d.005", t);
         fs->replace_file(dir + file, r.hex);
       }
-      index += kv::convert::format_index_record(e);
+      index += kv::storefiles::format_index_record(e);
     }
     fs->replace_file(dir + "KVDINDX.005", index);
     fs->replace_file(dir + "KVDITEM.005", kv::regsim::sales_item_file_from_store_day(text));

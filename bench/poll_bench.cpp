@@ -34,8 +34,10 @@
 #include <thread>
 
 #include "frame/block_file.h"
-#include "poller/framing.h"
+#include "wire/framing.h"
 #include "poller/poll_files.h"
+#include "storefiles/poll_setup.h"
+#include "storefiles/table_index.h"
 #include "regsim/register_factory.h"
 #include "regsim/register_table_files.h"
 #include "regsim/rfc2217_server_socket.h"
@@ -129,22 +131,22 @@ void set_up_store(const std::string& dir) {
   std::map<int, int> bytes_of;
   for (const auto& [table, bytes] : kStoreTables) {
     std::string hex;
-    for (int i = 0; i < bytes; ++i) hex += kv::poller::hex_digits((i * 31 + table) & 0xFF, 2);
+    for (int i = 0; i < bytes; ++i) hex += kv::wire::hex_digits((i * 31 + table) & 0xFF, 2);
     write(dir + "tables/table" + std::to_string(table) + ".txt",
           "records=" + std::to_string(bytes / 20) + "\nrecord_length=20\nhex=" + hex + "\n");
     bytes_of[table] = bytes;
   }
-  std::string setup(4 * kv::poller::kSetupRecordLength, '\0');
+  std::string setup(4 * kv::storefiles::kSetupRecordLength, '\0');
   int entry = 15;
   for (const auto& [table, bytes] : kStoreTables) {
     const auto b = kv::mbf::from_integer(static_cast<std::int16_t>(table));
-    setup[3 * kv::poller::kSetupRecordLength + 10 * static_cast<std::size_t>(entry)] = static_cast<char>(b[0]);
-    setup[3 * kv::poller::kSetupRecordLength + 10 * static_cast<std::size_t>(entry) + 1] = static_cast<char>(b[1]);
+    setup[3 * kv::storefiles::kSetupRecordLength + 10 * static_cast<std::size_t>(entry)] = static_cast<char>(b[0]);
+    setup[3 * kv::storefiles::kSetupRecordLength + 10 * static_cast<std::size_t>(entry) + 1] = static_cast<char>(b[1]);
     ++entry;
   }
   write(dir + "KVD055.001", setup);
   std::string index;
-  for (int h = 0; h < kv::poller::kIndexRecords; ++h) {
+  for (int h = 0; h < kv::storefiles::kIndexRecords; ++h) {
     kv::poller::IndexFields f{h, 0, 0, 0, 0, 0, 0};
     if (auto it = bytes_of.find(h); it != bytes_of.end()) f = {h, it->second / 20, 0, 0, 0, 20, it->second + 20};
     index += kv::poller::index_record_text(f);

@@ -1,11 +1,11 @@
 #include "convert/convert_job.h"
 
-#include "close/daynum.h"
+#include "calendar/daynum.h"
 #include "convert/phases.h"
 #include "convert/table5_utility.h"
-#include "frame/ERRHAND.h"
-#include "frame/numeric.h"
-#include "frame/run_error.h"
+#include "frame/error_handler.h"
+#include "base/numeric.h"
+#include "base/run_error.h"
 #include "storefiles/store_path.h"
 
 namespace kv::convert {

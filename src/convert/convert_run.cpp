@@ -1,6 +1,6 @@
 #include "convert/convert_run.h"
 
-#include "frame/picture.h"
+#include "base/picture.h"
 #include "storefiles/store_path.h"
 
 namespace kv::convert {
@@ -11,7 +11,7 @@ ConvertRun::ConvertRun(Job& job, std::string data_dir, std::string store_ext, in
       store_ext_(std::move(store_ext)),
       weekday_(weekday),
       index_(job.fs(), storefiles::store_file_path(data_dir_, "kvdindx", store_ext_)),
-      pos_(job.fs(), data_dir_, store_ext_, PossubForm::Conversion) {}
+      pos_(job.fs(), data_dir_, store_ext_, storefiles::PossubForm::Conversion) {}
 
 std::string ConvertRun::path(const std::string& stem) const {
   return storefiles::store_file_path(data_dir_, stem, store_ext_);

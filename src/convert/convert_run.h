@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "convert/possub.h"
+#include "storefiles/possub.h"
 #include "convert/table_file.h"
-#include "convert/table_index.h"
+#include "storefiles/table_index.h"
 #include "convert/text_buffer.h"
 #include "frame/job.h"
 
@@ -33,7 +33,7 @@ class ConvertRun {
   const std::string& data_dir() const { return data_dir_; }
   const std::string& store_ext() const { return store_ext_; }
   int weekday() const { return weekday_; }
-  TableIndex& index() { return index_; }
+  storefiles::TableIndex& index() { return index_; }
 
   // One statement under the job's trap: an overflow or a division by zero
   // abandons it and the run goes on with the next one.
@@ -71,8 +71,8 @@ class ConvertRun {
   std::string data_dir_;
   std::string store_ext_;
   int weekday_;
-  TableIndex index_;
-  PosTotals pos_;
+  storefiles::TableIndex index_;
+  storefiles::PosTotals pos_;
   // POSSUB's arguments are the job's own variables, and it changes them.
   std::string post_name_;
   float post_count_ = 0;

@@ -21,7 +21,7 @@ void run_counter_phase(ConvertRun& run) {
   TableFile table;
   run.stmt(3000, [&] {
     run.mark_pos_update();
-    const TableEntry entry = run.index().lookup(kTable);
+    const storefiles::TableEntry entry = run.index().lookup(kTable);
     table = run.open_table("dat005", static_cast<int>(2 * entry.record_length));
   });
   TableRecord counters;

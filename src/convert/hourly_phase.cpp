@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "convert/phases.h"
-#include "frame/number_style.h"
-#include "frame/numeric.h"
-#include "frame/picture.h"
+#include "storefiles/poll_setup.h"
+#include "base/number_style.h"
+#include "base/numeric.h"
+#include "base/picture.h"
 #include "storefiles/mbf.h"
 #include "storefiles/store_file.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kTable = 25;
 constexpr int kSlots = 24;
-constexpr std::size_t kSetupRecordLength = 340;
 constexpr std::size_t kDayRecordLength = 256;
 constexpr std::uint64_t kShortestTable = 130;
 constexpr int kHourlyFile = 4;
@@ -39,8 +39,8 @@ struct Slot {
 // Character 301 of record 5 of the poll set-up file: which of the table's
 // four transaction counts is the hour's transactions.
 int transaction_selector(ConvertRun& run) {
-  auto setup = run.fs().open_records(run.path("kvd055"), kSetupRecordLength);
-  std::array<char, kSetupRecordLength> record{};
+  auto setup = run.fs().open_records(run.path("kvd055"), storefiles::kSetupRecordLength);
+  std::array<char, storefiles::kSetupRecordLength> record{};
   setup->read(5, record.data());
   const char digit = record[300];
   return digit >= '1' && digit <= '4' ? digit - '0' : 1;
@@ -109,7 +109,7 @@ void fold_into_day_of_week(ConvertRun& run, const std::array<Slot, kSlots + 1>& 
 
 void run_hourly_phase(ConvertRun& run) {
   int selector = 1;
-  TableEntry entry{};
+  storefiles::TableEntry entry{};
   TableFile table;
   int length = 0;
   run.stmt(2000, [&] { selector = transaction_selector(run); });

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "frame/number_style.h"
-#include "frame/picture.h"
+#include "base/number_style.h"
+#include "base/picture.h"
 
 namespace kv::convert {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "convert/inventory_item.h"
 #include "convert/phases.h"
-#include "convert/whole_file.h"
+#include "storefiles/whole_file.h"
 #include "storefiles/mbf.h"
-#include "frame/number_style.h"
-#include "frame/numeric.h"
-#include "frame/picture.h"
-#include "frame/run_error.h"
+#include "base/number_style.h"
+#include "base/numeric.h"
+#include "base/picture.h"
+#include "base/run_error.h"
 #include "storefiles/store_file.h"
 #include "storefiles/store_path.h"
 
@@ -73,7 +73,7 @@ class InventoryUpdate {
 
   void load() {
     run_.show("Inventory item records...");
-    const auto numbers = field_of_every_record(run_.fs(), run_.path("KVDINVT"), file_.layout(), 34);
+    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDINVT"), file_.layout(), 34);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kInventoryCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 inventory records");
       numbers_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));

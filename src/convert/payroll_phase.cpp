@@ -8,11 +8,11 @@
 #include <string>
 
 #include "convert/phases.h"
-#include "convert/whole_file.h"
-#include "frame/number_style.h"
-#include "frame/numeric.h"
-#include "frame/picture.h"
-#include "frame/run_error.h"
+#include "storefiles/whole_file.h"
+#include "base/number_style.h"
+#include "base/numeric.h"
+#include "base/picture.h"
+#include "base/run_error.h"
 #include "storefiles/store_file.h"
 
 namespace kv::convert {
@@ -51,7 +51,7 @@ RateTable load_rates(ConvertRun& run) {
   int length = 0;
   int record_count = 0;
   run.stmt(1010, [&] {
-    const TableEntry entry = run.index().lookup(kJobCodeTable);
+    const storefiles::TableEntry entry = run.index().lookup(kJobCodeTable);
     length = static_cast<int>(entry.record_length);
     record_count = static_cast<int>(entry.record_count);
     table = run.open_table("datp034", 2 * length);
@@ -137,7 +137,7 @@ class EmployeeLookup {
 
   void load() {
     run_.show("loading Employee lookup array");
-    const auto numbers = field_of_every_record(run_.fs(), run_.path("KVDPAY"), payroll_.layout(), 2);
+    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDPAY"), payroll_.layout(), 2);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kEmployeeCapacity) throw RunError(kSubscriptOutOfRange, "more than 500 payroll records");
       numbers_[i] = val(numbers[i - 1]);
@@ -189,7 +189,7 @@ void run_payroll_phase(ConvertRun& run) {
   std::int64_t last = 0;
   std::optional<storefiles::StoreFile> payroll;
   run.stmt(1100, [&] {
-    const TableEntry entry = run.index().lookup(kEmployeeTable);
+    const storefiles::TableEntry entry = run.index().lookup(kEmployeeTable);
     length = static_cast<int>(entry.record_length);
     last = static_cast<std::int64_t>(entry.record_count);
     table = run.open_table("dat033", 2 * length);

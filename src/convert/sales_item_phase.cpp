@@ -9,10 +9,10 @@
 #include <string>
 
 #include "convert/phases.h"
-#include "convert/whole_file.h"
+#include "storefiles/whole_file.h"
 #include "storefiles/mbf.h"
-#include "frame/number_style.h"
-#include "frame/run_error.h"
+#include "base/number_style.h"
+#include "base/run_error.h"
 #include "storefiles/store_file.h"
 
 namespace kv::convert {
@@ -48,7 +48,7 @@ void take_totals(Sale& sale, const TableRecord& totals) {
   sale.quantity = totals.digits(7, 12);
 }
 
-bool usable_totals(const TableEntry& entry) {
+bool usable_totals(const storefiles::TableEntry& entry) {
   return entry.record_count >= 1 && entry.record_length >= kShortestTotals;
 }
 
@@ -59,7 +59,7 @@ class SalesItems {
 
   void load() {
     run_.show("loading PLU array");
-    const auto numbers = field_of_every_record(run_.fs(), run_.path("KVDITEM"), file_.layout(), 2);
+    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDITEM"), file_.layout(), 2);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kItemCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 sales item records");
       plus_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));
@@ -123,7 +123,7 @@ Descriptor read_descriptor(const TableRecord& record) {
           record.hex(27, 28)};
 }
 
-TableFile open_register_table(ConvertRun& run, int table, TableEntry& entry) {
+TableFile open_register_table(ConvertRun& run, int table, storefiles::TableEntry& entry) {
   entry = run.index().lookup(table);
   char stem[8];
   std::snprintf(stem, sizeof stem, "dat%03d", table);
@@ -131,7 +131,7 @@ TableFile open_register_table(ConvertRun& run, int table, TableEntry& entry) {
 }
 
 void plain_plus(ConvertRun& run, SalesItems& items) {
-  TableEntry descriptors_entry{}, totals_entry{};
+  storefiles::TableEntry descriptors_entry{}, totals_entry{};
   TableFile descriptors, totals;
   bool usable = false;
   run.stmt(5100, [&] {
@@ -165,7 +165,7 @@ int modifier_group(double mask) {
 }
 
 void one_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifiers) {
-  TableEntry descriptors_entry{}, totals_entry{};
+  storefiles::TableEntry descriptors_entry{}, totals_entry{};
   TableFile descriptors, totals;
   bool usable = false;
   run.stmt(5200, [&] {
@@ -208,7 +208,7 @@ std::pair<int, int> modifier_groups(double mask) {
 }
 
 void two_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifiers) {
-  TableEntry descriptors_entry{}, totals_entry{};
+  storefiles::TableEntry descriptors_entry{}, totals_entry{};
   TableFile descriptors, totals;
   bool usable = false;
   run.stmt(5400, [&] {

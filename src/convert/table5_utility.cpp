@@ -2,10 +2,10 @@
 
 #include "convert/line_input.h"
 #include "convert/table_file.h"
-#include "convert/table_index.h"
-#include "frame/number_style.h"
-#include "frame/numeric.h"
-#include "frame/picture.h"
+#include "storefiles/table_index.h"
+#include "base/number_style.h"
+#include "base/numeric.h"
+#include "base/picture.h"
 #include "storefiles/store_path.h"
 
 namespace kv::convert {
@@ -40,10 +40,10 @@ void run_table5_utility(Job& job) {
   });
   job.stmt(8030, [&] { block.labour_option = line_input(screen, job.keyboard(), kPrinterPrompt); });
 
-  TableEntry entry{};
+  storefiles::TableEntry entry{};
   TableFile table;
   job.stmt(8040, [&] {
-    TableIndex index(job.fs(), storefiles::store_file_path(block.data_dir, "kvdindx", block.store_ext));
+    storefiles::TableIndex index(job.fs(), storefiles::store_file_path(block.data_dir, "kvdindx", block.store_ext));
     entry = index.lookup(5);
     screen.print_line("Table 5 width : " + print_item(entry.record_length));
     table = TableFile(job.fs(), storefiles::store_file_path(block.data_dir, "dat005", block.store_ext),

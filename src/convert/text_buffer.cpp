@@ -1,6 +1,6 @@
 #include "convert/text_buffer.h"
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::convert {
 

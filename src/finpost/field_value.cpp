@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frame/numeric.h"
+#include "base/numeric.h"
 
 namespace kv::finpost {
 
@@ -15,18 +15,18 @@ double scale_and_round(double sum, float percentage) {
   return round_to_cents(sum * static_cast<double>(share));
 }
 
-bool instruction_applies(const Instruction& instruction, std::int64_t pos_records) {
+bool instruction_applies(const storefiles::Instruction& instruction, std::int64_t pos_records) {
   return instruction.pos_record >= 1 && instruction.pos_record <= pos_records;
 }
 
-double signed_pos_value(const Instruction& instruction, const PosTotal& total) {
+double signed_pos_value(const storefiles::Instruction& instruction, const storefiles::PosTotal& total) {
   const double value = instruction.selector == 'C' ? static_cast<double>(total.count) : total.amount;
   return instruction.sign == '-' ? -value : value;
 }
 
-int over_short_sign(const FieldDefinition& definition) { return definition.over_short_sign == 'D' ? -1 : 1; }
+int over_short_sign(const storefiles::FieldDefinition& definition) { return definition.over_short_sign == 'D' ? -1 : 1; }
 
-bool takes_part_in_over_short(const FieldDefinition& definition) { return definition.over_short_flag == 'Y'; }
+bool takes_part_in_over_short(const storefiles::FieldDefinition& definition) { return definition.over_short_flag == 'Y'; }
 
 float add_over_short(float accumulator, int sign, double value) {
   return kv::to_single(static_cast<double>(accumulator) + sign * value);

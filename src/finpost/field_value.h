@@ -4,9 +4,9 @@
 // kept in single precision.
 #pragma once
 
-#include "finpost/definition_file.h"
-#include "finpost/instruction_file.h"
-#include "finpost/pos_file.h"
+#include "storefiles/definition_file.h"
+#include "storefiles/instruction_file.h"
+#include "storefiles/pos_file.h"
 
 namespace kv::finpost {
 
@@ -27,14 +27,14 @@ double scale_and_round(double sum, float percentage);
 
 // An instruction applies when its POS record lies within 1 to the number of
 // POS records.
-bool instruction_applies(const Instruction& instruction, std::int64_t pos_records);
+bool instruction_applies(const storefiles::Instruction& instruction, std::int64_t pos_records);
 
 // The POS total's amount, or its count with selector 'C'; negated with sign '-'.
-double signed_pos_value(const Instruction& instruction, const PosTotal& total);
+double signed_pos_value(const storefiles::Instruction& instruction, const storefiles::PosTotal& total);
 
 // +1, or -1 for an over/short sign 'D'.
-int over_short_sign(const FieldDefinition& definition);
-bool takes_part_in_over_short(const FieldDefinition& definition);
+int over_short_sign(const storefiles::FieldDefinition& definition);
+bool takes_part_in_over_short(const storefiles::FieldDefinition& definition);
 
 // accumulator + sign * value, narrowed to a single (RunError(6) beyond its range).
 float add_over_short(float accumulator, int sign, double value);

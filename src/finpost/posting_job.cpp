@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "close/postdate.h"
+#include "calendar/postdate.h"
 #include "finpost/transfer.h"
 #include "storefiles/store_path.h"
 
@@ -46,15 +46,15 @@ void PostingJob::body() {
     }
     store_ext_ = b.store_ext;
   });
-  close::PostingDates dates;
-  stmt(300, [&] { dates = close::load_calendar(*this, store_ext_); });
+  calendar::PostingDates dates;
+  stmt(300, [&] { dates = calendar::load_calendar(*this, store_ext_); });
   stmt(400, [&] { open_files(); });
 
   std::int64_t posting_record = 0;
   stmt(900, [&] {
     const double record = dates.business_date - dates.year_start + 1;
     // A record outside the calendar would post into no day of the year.
-    if (record < 1 || record > kCalendarRecords) {
+    if (record < 1 || record > storefiles::kCalendarRecords) {
       throw RunError(kBadRecordNumber, "posting record " + std::to_string(record));
     }
     posting_record = static_cast<std::int64_t>(record);
@@ -81,16 +81,16 @@ void PostingJob::open_files() {
   const std::string& dir = block().data_dir;
   auto& s = screen();
   s.print_line("Opening field definition file...");
-  definitions_ = std::make_unique<DefinitionFile>(fs(), storefiles::store_file_path(dir, "KVDDFINA", store_ext_));
+  definitions_ = std::make_unique<storefiles::DefinitionFile>(fs(), storefiles::store_file_path(dir, "KVDDFINA", store_ext_));
   definitions_->ensure_created();
   s.print_line("Opening field instructions file...");
-  instructions_ = std::make_unique<InstructionFile>(fs(), storefiles::store_file_path(dir, "KVDDFINB", store_ext_));
+  instructions_ = std::make_unique<storefiles::InstructionFile>(fs(), storefiles::store_file_path(dir, "KVDDFINB", store_ext_));
   instructions_->ensure_created();
   s.print_line("Opening POS totals file...");
-  pos_ = std::make_unique<PosFile>(fs(), storefiles::store_file_path(dir, "KVDPOS", store_ext_));
+  pos_ = std::make_unique<storefiles::PosFile>(fs(), storefiles::store_file_path(dir, "KVDPOS", store_ext_));
   pos_->ensure_placeholder();
   s.print_line("Opening Financial totals file...");
-  fin_ = std::make_unique<FinFile>(fs(), storefiles::store_file_path(dir, "KVDFIN", store_ext_));
+  fin_ = std::make_unique<storefiles::FinFile>(fs(), storefiles::store_file_path(dir, "KVDFIN", store_ext_));
 }
 
 int run_posting_job(platform::Env& env, Block& block) {

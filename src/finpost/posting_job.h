@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "finpost/definition_file.h"
-#include "finpost/fin_file.h"
-#include "finpost/instruction_file.h"
-#include "finpost/pos_file.h"
+#include "storefiles/definition_file.h"
+#include "storefiles/fin_file.h"
+#include "storefiles/instruction_file.h"
+#include "storefiles/pos_file.h"
 #include "frame/job.h"
 
 namespace kv::finpost {
@@ -34,10 +34,10 @@ class PostingJob : public Job {
 
   bool standalone_ = true;
   std::string store_ext_;
-  std::unique_ptr<DefinitionFile> definitions_;
-  std::unique_ptr<InstructionFile> instructions_;
-  std::unique_ptr<PosFile> pos_;
-  std::unique_ptr<FinFile> fin_;
+  std::unique_ptr<storefiles::DefinitionFile> definitions_;
+  std::unique_ptr<storefiles::InstructionFile> instructions_;
+  std::unique_ptr<storefiles::PosFile> pos_;
+  std::unique_ptr<storefiles::FinFile> fin_;
 };
 
 // Runs the job with these devices and this block; gives the exit status.

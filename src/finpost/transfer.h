@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "finpost/definition_file.h"
-#include "finpost/fin_file.h"
-#include "finpost/instruction_file.h"
-#include "finpost/pos_file.h"
+#include "storefiles/definition_file.h"
+#include "storefiles/fin_file.h"
+#include "storefiles/instruction_file.h"
+#include "storefiles/pos_file.h"
 #include "platform/screen.h"
 
 namespace kv::finpost {
@@ -24,7 +24,7 @@ struct TransferRules {
 // An applied instruction replaces its field when the run is queued, a
 // recalculation was asked for, or its POS total is an internal total
 // (bracketed name).
-bool replaces_field(const TransferRules& rules, const PosTotal& total);
+bool replaces_field(const TransferRules& rules, const storefiles::PosTotal& total);
 
 // The last financial field taken from instructions: one below the number
 // of definition records, never beyond 84, so that fields 85 and up (cash
@@ -32,15 +32,15 @@ bool replaces_field(const TransferRules& rules, const PosTotal& total);
 int last_transferred_field(std::int64_t definition_records);
 
 struct PostingFiles {
-  DefinitionFile& definitions;
-  InstructionFile& instructions;
-  PosFile& pos;
-  FinFile& fin;
+  storefiles::DefinitionFile& definitions;
+  storefiles::InstructionFile& instructions;
+  storefiles::PosFile& pos;
+  storefiles::FinFile& fin;
 };
 
 // Reads the posting record, forms every field, writes the record back and
 // returns it as written. `lookup` is the instruction lookup table.
-FinRecord transfer_pos_totals(PostingFiles& files, const std::vector<std::int16_t>& lookup,
+storefiles::FinRecord transfer_pos_totals(PostingFiles& files, const std::vector<std::int16_t>& lookup,
                               std::int64_t posting_record, const TransferRules& rules,
                               platform::Screen& screen);
 

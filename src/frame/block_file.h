@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/COMMONS.h"
+#include "frame/block.h"
 #include "platform/files.h"
 
 namespace kv {

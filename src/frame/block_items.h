@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "frame/COMMONS.h"
+#include "frame/block.h"
 
 namespace kv {
 

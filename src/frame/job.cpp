@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "frame/ERRHAND.h"
+#include "frame/error_handler.h"
 #include "frame/block_file.h"
 
 namespace kv {

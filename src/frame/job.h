@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "frame/COMMONS.h"
-#include "frame/run_error.h"
+#include "frame/block.h"
+#include "base/run_error.h"
 #include "platform/env.h"
 
 namespace kv {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/launcher.h"
 #include "platform/path_match.h"
 #include "platform/terminal_mode.h"

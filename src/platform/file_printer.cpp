@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/devices.h"
 #include "platform/posix_io.h"
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::platform {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/os_error.h"
 #include "platform/path_match.h"
 #include "platform/posix_file_parts.h"

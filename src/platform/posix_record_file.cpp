@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/os_error.h"
 #include "platform/posix_file_parts.h"
 #include "platform/posix_io.h"

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/os_error.h"
 #include "platform/posix_file_parts.h"
 #include "platform/posix_io.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/posix_io.h"
 
 namespace kv::platform {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cmath>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::platform::serial_io {
 

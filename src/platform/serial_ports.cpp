@@ -2,7 +2,7 @@
 // network serial port ("rfc2217://HOST:PORT").
 #include <cctype>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/serial.h"
 #include "platform/serial_rfc2217.h"
 #include "platform/serial_termios.h"

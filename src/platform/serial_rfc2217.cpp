@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/rfc2217_client_protocol.h"
 #include "platform/serial_io.h"
 

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/serial_io.h"
 
 namespace kv::platform {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/run_error.h"
-#include "poller/framing.h"
+#include "base/run_error.h"
+#include "wire/framing.h"
 
 namespace kv::poller {
 
@@ -135,7 +135,7 @@ std::string CallLine::read_modem_line() {
 }
 
 void CallLine::send_message(std::string_view body) {
-  const std::string line = framed(body);
+  const std::string line = wire::framed(body);
   statements_.run(2060, [&] { port_->write(line); });
 }
 

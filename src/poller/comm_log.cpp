@@ -1,6 +1,6 @@
 #include "poller/comm_log.h"
 
-#include "frame/number_style.h"
+#include "base/number_style.h"
 
 namespace kv::poller {
 

@@ -3,9 +3,10 @@
 #include <cctype>
 #include <cstdint>
 
-#include "frame/number_style.h"
-#include "frame/numeric.h"
-#include "storefiles/mbf.h"
+#include "base/number_style.h"
+#include "base/numeric.h"
+#include "storefiles/table_index.h"
+#include "wire/framing.h"
 
 namespace kv::poller {
 
@@ -16,32 +17,15 @@ std::string three_digit(int table) {
 
 std::string table_file_stem(int table) { return (table == 34 ? "DATP" : "DAT") + three_digit(table); }
 
-int hex_value(std::string_view text) {
-  std::uint32_t value = 0;
-  int digits = 0;
-  for (char c : text) {
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else break;
-    value = (value << 4) | static_cast<std::uint32_t>(d);
-    ++digits;
-  }
-  if (digits == 0) return 0;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
-}
-
 namespace {
 
 // Hex character positions `first`-`last` (from 1) of the header data; what
 // lies beyond its end is missing.
 int header_hex(std::string_view data, std::size_t first, std::size_t last) {
   if (data.size() < first) return 0;
-  return hex_value(data.substr(first - 1, last - first + 1));
+  return wire::hex_value(data.substr(first - 1, last - first + 1));
 }
 
-std::string field(int value, int width) { return right_field(str_single(static_cast<float>(value)), width); }
 
 }  // namespace
 
@@ -58,22 +42,10 @@ IndexFields fields_from_header(std::string_view data) {
 }
 
 std::string index_record_text(const IndexFields& f) {
-  return field(f.table, 3) + field(f.record_count, 5) + field(f.group1, 4) + field(f.group2, 4) +
-         field(f.value5, 4) + field(f.record_length, 5) + field(f.byte_count, 6) + "\n\r";
-}
-
-int index_byte_count(std::string_view record) {
-  constexpr std::size_t kField7 = 3 + 5 + 4 + 4 + 4 + 5;
-  if (record.size() <= kField7) return 0;
-  return static_cast<int>(val(record.substr(kField7, 6)));
-}
-
-std::array<int, kPollListEntries> poll_list_entries(const char* record) {
-  std::array<int, kPollListEntries> entries{};
-  for (int i = 0; i < kPollListEntries; ++i) {
-    entries[static_cast<std::size_t>(i)] = mbf::to_integer(reinterpret_cast<const std::uint8_t*>(record) + 10 * i);
-  }
-  return entries;
+  return storefiles::format_index_record({static_cast<float>(f.table), static_cast<float>(f.record_count),
+                                          static_cast<float>(f.group1), static_cast<float>(f.group2),
+                                          static_cast<float>(f.value5), static_cast<float>(f.record_length),
+                                          static_cast<float>(f.byte_count)});
 }
 
 }  // namespace kv::poller

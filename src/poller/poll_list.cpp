@@ -2,7 +2,7 @@
 
 namespace kv::poller {
 
-PollList build_poll_list(const std::array<int, kPollListEntries>& entries, bool index_new, bool labour) {
+PollList build_poll_list(const std::array<int, storefiles::kPollListEntries>& entries, bool index_new, bool labour) {
   PollList list;
   int first = 16;
   if (index_new) {

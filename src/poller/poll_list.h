@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "poller/poll_files.h"
+#include "storefiles/poll_setup.h"
 
 namespace kv::poller {
 
@@ -21,7 +21,7 @@ struct PollList {
 // Entries first..last of the set-up list: 1..34 with a new index, else
 // 16..30 (16..34 with the labour option "Y"). With a new index zero entries
 // count as table 0 until the first table number; otherwise they are skipped.
-PollList build_poll_list(const std::array<int, kPollListEntries>& entries, bool index_new, bool labour);
+PollList build_poll_list(const std::array<int, storefiles::kPollListEntries>& entries, bool index_new, bool labour);
 
 // One step of the fetch loop: table `table` at poll list position `position`
 // (1-based; also its position in the polled-table flags).

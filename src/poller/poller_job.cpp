@@ -2,13 +2,15 @@
 
 #include <cstring>
 
-#include "frame/numeric.h"
-#include "frame/picture.h"
-#include "poller/framing.h"
+#include "base/numeric.h"
+#include "base/picture.h"
+#include "wire/framing.h"
 #include "poller/modem.h"
 #include "poller/poll_files.h"
 #include "poller/poll_screen.h"
+#include "storefiles/poll_setup.h"
 #include "storefiles/store_path.h"
+#include "storefiles/table_index.h"
 
 namespace kv::poller {
 namespace {
@@ -97,10 +99,10 @@ void PollerJob::open_poll_files() {
   const std::string index_path = store_path("KVDINDX");
   const std::string setup_path = store_path("KVD055");
   stmt(200, [&] {
-    index_ = fs().open_records(index_path, kIndexRecordLength);
-    index_new_ = index_->length() < kIndexNewBelow;
+    index_ = fs().open_records(index_path, storefiles::kIndexRecordLength);
+    index_new_ = index_->length() < storefiles::kIndexNewBelow;
   });
-  stmt(210, [&] { setup_ = fs().open_records(setup_path, kSetupRecordLength); });
+  stmt(210, [&] { setup_ = fs().open_records(setup_path, storefiles::kSetupRecordLength); });
 }
 
 void PollerJob::run_dialogue() {
@@ -127,9 +129,9 @@ void PollerJob::write_index(const std::vector<std::string>& records) {
 }
 
 PollList PollerJob::read_poll_list() {
-  std::array<char, kSetupRecordLength> record{};
-  stmt(500, [&] { setup_->read(kPollListRecord, record.data()); });
-  const PollList list = build_poll_list(poll_list_entries(record.data()), index_new_, block().labour_option == "Y");
+  std::array<char, storefiles::kSetupRecordLength> record{};
+  stmt(500, [&] { setup_->read(storefiles::kPollListRecord, record.data()); });
+  const PollList list = build_poll_list(storefiles::poll_list_entries(record.data()), index_new_, block().labour_option == "Y");
   setup_.reset();
   return list;
 }
@@ -166,12 +168,12 @@ void PollerJob::fetch_tables(const PollList& list) {
 }
 
 int PollerJob::indexed_byte_count(int table) {
-  std::array<char, kIndexRecordLength> record{};
+  std::array<char, storefiles::kIndexRecordLength> record{};
   stmt(600, [&] {
     if (table + 1 < 1) throw RunError(kBadRecordNumber, "table " + std::to_string(table));
     index_->read(table + 1, record.data());
   });
-  return index_byte_count(std::string_view(record.data(), record.size()));
+  return static_cast<int>(storefiles::parse_index_record(record.data()).byte_count);
 }
 
 bool PollerJob::already_polled(int position) {

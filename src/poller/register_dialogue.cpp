@@ -2,9 +2,11 @@
 
 #include <memory>
 
-#include "frame/picture.h"
-#include "poller/framing.h"
+#include "base/picture.h"
+#include "wire/framing.h"
+#include "poller/poll_files.h"
 #include "poller/poll_screen.h"
+#include "storefiles/table_index.h"
 
 namespace kv::poller {
 
@@ -50,7 +52,7 @@ void RegisterDialogue::logon(int& speed_fallbacks) {
     if (speed_fallbacks > 1) throw PollFailure{};
     for (int attempts = 0; attempts <= 5;) {
       ++attempts;
-      line_.send_message(logon_body(access_code_));
+      line_.send_message(wire::logon_body(access_code_));
       const std::string reply = line_.read_register_line(3);
       if (reply.empty()) {
         show_at(screen_, 9, 8, "No response to ZAD.");
@@ -77,9 +79,9 @@ void RegisterDialogue::resynchronise() {
 
 void RegisterDialogue::enquire() {
   for (;;) {
-    line_.send_message(kEnquiry);
+    line_.send_message(wire::kEnquiry);
     const std::string reply = line_.read_register_line(2);
-    if (valid_reply(reply) && reply.find("H48") != std::string::npos) {
+    if (wire::valid_reply(reply) && reply.find("H48") != std::string::npos) {
       resync_count_ = 0;
       return;
     }
@@ -105,7 +107,7 @@ void RegisterDialogue::fetch_table(int table, int byte_count, const std::string&
   resynchronise();
   for (;;) {
     enquire();
-    const std::string request = table_request_body(table, start, length);
+    const std::string request = wire::table_request_body(table, start, length);
     file.start();
     line_.send_message(request);
     block_counter_ = 0;
@@ -137,12 +139,12 @@ RegisterDialogue::Outcome RegisterDialogue::receive_blocks(TableFile& file) {
     }
     empty_reads = 0;
     Outcome outcome;
-    if (!valid_reply(line)) {
+    if (!wire::valid_reply(line)) {
       outcome = negative_acknowledge(file);
     } else {
-      char type = reply_type(line);
+      char type = wire::reply_type(line);
       if (type == 'D') return Outcome::Complete;
-      if (sequence_number(line) != expected_sequence()) type = '?';
+      if (wire::sequence_number(line) != expected_sequence()) type = '?';
       show_counts();
       advance_block_counter();
       outcome = dispatch(line, type, file);
@@ -160,14 +162,14 @@ RegisterDialogue::Outcome RegisterDialogue::negative_acknowledge(TableFile& file
       if (drains > 5) throw PollFailure{true};
       if (line_.read_register_line(3).size() <= 1) break;
     }
-    line_.send_message(kNegativeAcknowledge);
+    line_.send_message(wire::kNegativeAcknowledge);
     if (++cycles > 3) return Outcome::RequestAgain;
     const std::string line = line_.read_register_line(3);
-    if (!valid_reply(line)) continue;
-    char type = reply_type(line);
+    if (!wire::valid_reply(line)) continue;
+    char type = wire::reply_type(line);
     // The block sent again must be the one asked for; one that skips ahead
     // would leave a gap in the table file.
-    if (type != 'D' && sequence_number(line) != expected_sequence()) type = '?';
+    if (type != 'D' && wire::sequence_number(line) != expected_sequence()) type = '?';
     advance_block_counter();
     if (type == 'D') return Outcome::Complete;
     return dispatch(line, type, file);
@@ -178,13 +180,13 @@ RegisterDialogue::Outcome RegisterDialogue::dispatch(const std::string& line, ch
   switch (type) {
     case 'A':
       ++block_count_;
-      file.append(first_block_data(line));
-      line_.send_message(kAcknowledge);
+      file.append(wire::first_block_data(line));
+      line_.send_message(wire::kAcknowledge);
       return Outcome::Next;
     case 'B':
       ++block_count_;
-      file.append(continuation_block_data(line));
-      line_.send_message(kAcknowledge);
+      file.append(wire::continuation_block_data(line));
+      line_.send_message(wire::kAcknowledge);
       return Outcome::Next;
     case 'P':
       log_.line("    Error Block Rcvd: " + line + " - Timer: " + item(line_.elapsed()));
@@ -197,37 +199,37 @@ RegisterDialogue::Outcome RegisterDialogue::dispatch(const std::string& line, ch
 
 std::vector<std::string> RegisterDialogue::build_index() {
   std::vector<std::string> records;
-  for (int h = 0; h < kIndexRecords; ++h) records.push_back(index_record_text({h, 0, 0, 0, 0, 0, 0}));
+  for (int h = 0; h < storefiles::kIndexRecords; ++h) records.push_back(index_record_text({h, 0, 0, 0, 0, 0, 0}));
   // The header requests go out, like every request, after a good answer to
   // the enquiry.
   enquire();
   std::string kept_header;  // header data of the last first data block
-  for (int h = 0; h < kIndexRecords; ++h) {
+  for (int h = 0; h < storefiles::kIndexRecords; ++h) {
     show_at(screen_, 12, 8, format_picture("Requesting Header: ###", {static_cast<float>(h)}));
     std::string& record = records[static_cast<std::size_t>(h)];
     char type = '\0';
     bool ended = false;
     while (!ended) {
-      line_.send_message(header_request_body(h));
+      line_.send_message(wire::header_request_body(h));
       for (;;) {
         const std::string line = line_.read_register_line(3);
-        if (!valid_reply(line)) break;  // ask for this header again
-        type = reply_type(line);
+        if (!wire::valid_reply(line)) break;  // ask for this header again
+        type = wire::reply_type(line);
         if (type == 'D') {
-          line_.send_message(kContinue);
+          line_.send_message(wire::kContinue);
           ended = true;
           break;
         }
-        if (type == 'A') kept_header = header_data(line);
+        if (type == 'A') kept_header = wire::header_data(line);
         record = index_record_text(fields_from_header(kept_header));
         if (type == 'P') {
           show_at(screen_, 22, 1, line + std::string(12, ' '));
-          line_.send_message(kEnquiry);
+          line_.send_message(wire::kEnquiry);
           record = index_record_text({h, 0, 0, 0, 0, 0, 0});
           ended = true;
           break;
         }
-        line_.send_message(kAcknowledge);
+        line_.send_message(wire::kAcknowledge);
       }
     }
     line_.read_register_line(3);
@@ -239,18 +241,18 @@ std::vector<std::string> RegisterDialogue::build_index() {
 void RegisterDialogue::end_of_day() {
   // The end-of-day request goes out only after a good answer to the enquiry.
   enquire();
-  line_.send_message(end_of_day_body());
+  line_.send_message(wire::end_of_day_body());
   line_.read_register_line(3);
   log_.line("    End-of-Day requested - Timer" + item(line_.elapsed()));
 }
 
 void RegisterDialogue::logoff(std::string& poll_result) {
-  line_.send_message(kEnquiry);
+  line_.send_message(wire::kEnquiry);
   for (;;) {
     const std::string reply = line_.read_register_line(3);
     if (!reply.empty() && reply[0] == 'H') break;
   }
-  line_.send_message(kQuit);
+  line_.send_message(wire::kQuit);
   if (poll_result != "N") poll_result = "Y";
 }
 

@@ -3,14 +3,13 @@
 
 #include <utility>
 
-#include "poller/framing.h"
-#include "poller/poll_files.h"
+#include "wire/framing.h"
 
 namespace kv::regsim {
 namespace {
 
-using poller::hex_digits;
-using poller::message_checksum;
+using wire::hex_digits;
+using wire::message_checksum;
 
 constexpr int kDefaultBlockBytes = 120;
 constexpr const char* kJunkLine = "JUNK ON THE LINE";
@@ -27,7 +26,7 @@ std::string two_digits(int n) {
 // The 25 characters between a first data block's sequence number and its
 // data; the poller does not read them.
 std::string block_header(int table, int start, int length) {
-  std::string header = "31" + hex_digits(table, 2) + hex_digits(start, 4) + hex_digits(length, 4);
+  std::string header = "31" + wire::hex_digits(table, 2) + wire::hex_digits(start, 4) + wire::hex_digits(length, 4);
   header.resize(25, '0');
   return header;
 }
@@ -35,14 +34,14 @@ std::string block_header(int table, int start, int length) {
 // Header data: positions 3-4 table, 5-8 record count, 9-10 and 11-12 group
 // sizes, 13-14 the unused value, 17-18 record length, 19-22 byte count.
 std::string header_data(const RegisterTable& t) {
-  return "0E" + hex_digits(t.number, 2) + hex_digits(t.record_count, 4) + hex_digits(t.group1, 2) +
-         hex_digits(t.group2, 2) + hex_digits(t.header_value5, 2) + "00" + hex_digits(t.record_length, 2) +
-         hex_digits(t.byte_count(), 4);
+  return "0E" + wire::hex_digits(t.number, 2) + wire::hex_digits(t.record_count, 4) + wire::hex_digits(t.group1, 2) +
+         wire::hex_digits(t.group2, 2) + wire::hex_digits(t.header_value5, 2) + "00" + wire::hex_digits(t.record_length, 2) +
+         wire::hex_digits(t.byte_count(), 4);
 }
 
 }  // namespace
 
-std::string register_line(std::string_view body) { return poller::framed(body); }
+std::string register_line(std::string_view body) { return wire::framed(body); }
 
 RegisterPeer::RegisterPeer(RegisterSettings settings) : settings_(std::move(settings)) {
   if (settings_.block_bytes <= 0) settings_.block_bytes = kDefaultBlockBytes;
@@ -104,8 +103,8 @@ void RegisterPeer::tick(double now_seconds) {
 }
 
 void RegisterPeer::reply(std::string body, bool corrupt) {
-  std::string sum = message_checksum(body);
-  if (corrupt) sum = hex_digits((poller::hex_value(sum) + 1) & 0xFF, 2);
+  std::string sum = wire::message_checksum(body);
+  if (corrupt) sum = wire::hex_digits((wire::hex_value(sum) + 1) & 0xFF, 2);
   (now_ < quiet_until_ ? held_ : output_) += body + sum + "\r";
 }
 
@@ -116,7 +115,7 @@ void RegisterPeer::handle(const std::string& line) {
     babbling_ = false;
     quiet_until_ = now_ + kJunkPause * settings_.line_scale;
   }
-  if (!poller::valid_reply(line)) {
+  if (!wire::valid_reply(line)) {
     event("message with a bad checksum ignored");
     return;
   }
@@ -174,12 +173,12 @@ void RegisterPeer::handle_request(const std::string& body) {
     reply("P00BAD REQUEST");
     return;
   }
-  const int table = poller::hex_value(body.substr(8, 2));
+  const int table = wire::hex_value(body.substr(8, 2));
   if (body.compare(0, 8, "E000340E") == 0) {
     start_header(table);
   } else if (body.compare(0, 8, "E0003431") == 0) {
-    const int start = poller::hex_value(body.substr(10, 4));
-    const int length = poller::hex_value(body.substr(14, 4));
+    const int start = wire::hex_value(body.substr(10, 4));
+    const int length = wire::hex_value(body.substr(14, 4));
     start_table(table, start, length);
   } else if (body.compare(0, 6, "E0005B") == 0) {
     ++end_of_days_;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::storefiles {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::mbf {
 

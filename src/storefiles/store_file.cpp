@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "frame/numeric.h"
-#include "frame/run_error.h"
+#include "base/numeric.h"
+#include "base/run_error.h"
 #include "storefiles/mbf.h"
 #include "storefiles/store_path.h"
 

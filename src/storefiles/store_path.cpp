@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::storefiles {
 namespace {

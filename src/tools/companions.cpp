@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "frame/number_style.h"
+#include "base/number_style.h"
 
 namespace kv::tools {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/COMMONS.h"
+#include "frame/block.h"
 #include "platform/files.h"
 
 namespace kv::tools {

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "close/calendar_builder.h"
-#include "frame/run_error.h"
+#include "calendar/calendar_builder.h"
+#include "base/run_error.h"
 
 namespace kv::tools {
 
@@ -59,7 +59,7 @@ int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& arg
     out << "kvcalendar 1.0\n";
     return 0;
   }
-  close::CalendarPlan plan;
+  calendar::CalendarPlan plan;
   std::optional<days::Date> start;
   std::string list = "4-4-5";
   int repeat = 0;
@@ -102,15 +102,15 @@ int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& arg
     if (!start) throw std::invalid_argument("--start is needed");
     if (file.empty()) throw std::invalid_argument("no file named");
     plan.start = *start;
-    plan.period_days = close::parse_period_list(list, repeat > 0 ? repeat : (list_given ? 1 : 4));
+    plan.period_days = calendar::parse_period_list(list, repeat > 0 ? repeat : (list_given ? 1 : 4));
   } catch (const std::invalid_argument& e) {
     err << "kvcalendar: " << e.what() << "\n";
     write_usage(err);
     return 2;
   }
   try {
-    close::CalendarSummary summary;
-    const std::string bytes = close::build_calendar(plan, &summary);
+    calendar::CalendarSummary summary;
+    const std::string bytes = calendar::build_calendar(plan, &summary);
     if (!replace && fs.size(file, platform::PathMode::Exact) > 0) {
       err << "kvcalendar: " << file << " exists; --replace writes over it\n";
       return 1;

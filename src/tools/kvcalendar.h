@@ -12,7 +12,7 @@
 // day) is the year start unless --business-day names a later day of the
 // year. Records after the last period are empty slots. An existing file is
 // only written over with --replace. The calendar itself is made by
-// close::build_calendar.
+// calendar::build_calendar.
 #pragma once
 
 #include <iosfwd>
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "close/daynum.h"
+#include "calendar/daynum.h"
 #include "platform/files.h"
 
 namespace kv::tools {

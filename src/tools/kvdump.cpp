@@ -6,7 +6,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "storefiles/store_file.h"
 
 #include "tools/csv.h"

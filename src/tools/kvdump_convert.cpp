@@ -3,9 +3,10 @@
 #include <charconv>
 #include <ostream>
 
-#include "convert/table_index.h"
-#include "convert/whole_file.h"
-#include "frame/run_error.h"
+#include "storefiles/table_index.h"
+#include "storefiles/poll_setup.h"
+#include "storefiles/whole_file.h"
+#include "base/run_error.h"
 #include "storefiles/mbf.h"
 
 #include "tools/csv.h"
@@ -13,7 +14,6 @@
 namespace kv::tools {
 namespace {
 
-constexpr std::size_t kSetupRecordLength = 340;
 constexpr std::size_t kDayRecordLength = 256;
 constexpr int kPollEntries = 34;
 constexpr int kSlots = 24;
@@ -38,10 +38,10 @@ bool records_of(platform::FileSystem& fs, const std::string& path, std::size_t l
 
 int dump_table_index(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
   std::vector<std::string> records;
-  if (!records_of(fs, path, convert::kIndexRecordLength, records, err)) return 1;
+  if (!records_of(fs, path, storefiles::kIndexRecordLength, records, err)) return 1;
   out << "record,table,record_count,group1,group2,value5,record_length,byte_count\n";
   for (std::size_t r = 0; r < records.size(); ++r) {
-    const convert::TableEntry e = convert::parse_index_record(records[r].data());
+    const storefiles::TableEntry e = storefiles::parse_index_record(records[r].data());
     out << r + 1 << ',' << csv_number(e.table) << ',' << csv_number(e.record_count) << ',' << csv_number(e.group1) << ','
         << csv_number(e.group2) << ',' << csv_number(e.value5) << ',' << csv_number(e.record_length) << ','
         << csv_number(e.byte_count) << '\n';
@@ -51,7 +51,7 @@ int dump_table_index(platform::FileSystem& fs, const std::string& path, std::ost
 
 int dump_poll_setup(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
   std::vector<std::string> records;
-  if (!records_of(fs, path, kSetupRecordLength, records, err)) return 1;
+  if (!records_of(fs, path, storefiles::kSetupRecordLength, records, err)) return 1;
   out << "entry,table,number1,number2\n";
   if (records.size() >= 4) {
     const std::string& list = records[3];

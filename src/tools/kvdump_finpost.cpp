@@ -5,11 +5,11 @@
 #include <ostream>
 #include <vector>
 
-#include "finpost/definition_file.h"
-#include "finpost/fin_file.h"
-#include "finpost/instruction_file.h"
-#include "finpost/pos_file.h"
-#include "frame/run_error.h"
+#include "storefiles/definition_file.h"
+#include "storefiles/fin_file.h"
+#include "storefiles/instruction_file.h"
+#include "storefiles/pos_file.h"
+#include "base/run_error.h"
 
 #include "tools/csv.h"
 
@@ -51,62 +51,62 @@ int dump_records(platform::FileSystem& fs, const std::string& path, std::size_t 
 
 std::string fin_header() {
   std::string header = "record,date,period,week,day,reached,status,period_mark,field90";
-  for (int f = 1; f <= finpost::kFinancialFields; ++f) header += "," + std::to_string(f);
+  for (int f = 1; f <= storefiles::kFinancialFields; ++f) header += "," + std::to_string(f);
   return header;
 }
 
 std::string fin_line(const char* bytes) {
-  finpost::FinRecord::Bytes raw;
-  std::copy(bytes, bytes + finpost::kFinRecordLength, raw.begin());
-  const finpost::FinRecord r(raw);
+  storefiles::FinRecord::Bytes raw;
+  std::copy(bytes, bytes + storefiles::kFinRecordLength, raw.begin());
+  const storefiles::FinRecord r(raw);
   std::string line = csv_text(r.date_text()) + ',' + std::to_string(r.period()) + ',' + std::to_string(r.week()) +
                      ',' + csv_text(r.day_name()) + ',' + csv_mark(r.reached()) + ',' + csv_mark(r.status()) + ',' +
                      csv_mark(r.period_mark()) + ',' + csv_text(r.field90());
-  for (int f = 1; f <= finpost::kFinancialFields; ++f) {
+  for (int f = 1; f <= storefiles::kFinancialFields; ++f) {
     line += ',';
-    line += f <= finpost::kDoubleFields ? csv_number(r.field(f)) : csv_number(static_cast<float>(r.field(f)));
+    line += f <= storefiles::kDoubleFields ? csv_number(r.field(f)) : csv_number(static_cast<float>(r.field(f)));
   }
   return line;
 }
 
 std::string definition_line(const char* bytes) {
-  const finpost::FieldDefinition d = finpost::decode_definition(bytes);
+  const storefiles::FieldDefinition d = storefiles::decode_definition(bytes);
   return csv_text(d.name) + ',' + csv_mark(d.over_short_flag) + ',' + csv_mark(d.over_short_sign) + ',' +
          csv_text(d.reference) + ',' + csv_number(d.percentage) + ',' + csv_text(d.spare);
 }
 
 std::string instruction_line(const char* bytes) {
-  const finpost::Instruction i = finpost::decode_instruction(bytes);
+  const storefiles::Instruction i = storefiles::decode_instruction(bytes);
   return std::to_string(i.target_field) + ',' + csv_mark(i.sign) + ',' + std::to_string(i.pos_record) + ',' +
          csv_mark(i.selector) + ',' + csv_text(i.spare);
 }
 
 std::string pos_line(const char* bytes) {
-  const finpost::PosTotal t = finpost::decode_pos_record(bytes);
+  const storefiles::PosTotal t = storefiles::decode_pos_record(bytes);
   return csv_text(t.name) + ',' + csv_number(t.count) + ',' + csv_number(t.amount);
 }
 
 }  // namespace
 
 int dump_financial_totals(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-  return dump_records(fs, path, finpost::kFinRecordLength, fin_header(), fin_line, out, err);
+  return dump_records(fs, path, storefiles::kFinRecordLength, fin_header(), fin_line, out, err);
 }
 
 int dump_field_definitions(platform::FileSystem& fs, const std::string& path, std::ostream& out,
                            std::ostream& err) {
-  return dump_records(fs, path, finpost::kDefinitionRecordLength,
+  return dump_records(fs, path, storefiles::kDefinitionRecordLength,
                       "record,name,over_short_flag,over_short_sign,reference,percentage,spare", definition_line, out,
                       err);
 }
 
 int dump_field_instructions(platform::FileSystem& fs, const std::string& path, std::ostream& out,
                             std::ostream& err) {
-  return dump_records(fs, path, finpost::kInstructionRecordLength, "record,target_field,sign,pos_record,selector,spare",
+  return dump_records(fs, path, storefiles::kInstructionRecordLength, "record,target_field,sign,pos_record,selector,spare",
                       instruction_line, out, err);
 }
 
 int dump_pos_totals(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-  return dump_records(fs, path, finpost::kPosRecordLength, "record,name,count,amount", pos_line, out, err);
+  return dump_records(fs, path, storefiles::kPosRecordLength, "record,name,count,amount", pos_line, out, err);
 }
 
 void add_finpost_dumps(DumpRegistry& registry) {

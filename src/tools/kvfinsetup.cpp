@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "storefiles/store_path.h"
 
 namespace kv::tools {
@@ -81,8 +81,8 @@ int pos_record_of(const std::string& word, const std::vector<std::string>& pos_n
 
 void apply_field(const std::vector<std::string>& w, FinSetup& setup, const std::string& where) {
   if (w.size() < 3 || w[2].empty() || w[2][0] != '"') throw std::invalid_argument(where + ": field N \"NAME\" ...");
-  const int f = whole_number(w[1], 1, finpost::kCreatedDefinitions, where);
-  finpost::FieldDefinition& d = setup.definitions[static_cast<std::size_t>(f - 1)];
+  const int f = whole_number(w[1], 1, storefiles::kCreatedDefinitions, where);
+  storefiles::FieldDefinition& d = setup.definitions[static_cast<std::size_t>(f - 1)];
   d.name = w[2].substr(1);
   for (std::size_t i = 3; i < w.size(); ++i) {
     const std::string& option = w[i];
@@ -104,8 +104,8 @@ void apply_field(const std::vector<std::string>& w, FinSetup& setup, const std::
 void apply_post(const std::vector<std::string>& w, const std::vector<std::string>& pos_names, FinSetup& setup,
                 const std::string& where) {
   if (w.size() != 5) throw std::invalid_argument(where + ": post N +|- A|C TOTAL");
-  finpost::Instruction i;
-  i.target_field = static_cast<std::int16_t>(whole_number(w[1], 1, finpost::kCreatedDefinitions, where));
+  storefiles::Instruction i;
+  i.target_field = static_cast<std::int16_t>(whole_number(w[1], 1, storefiles::kCreatedDefinitions, where));
   if (w[2] != "+" && w[2] != "-") throw std::invalid_argument(where + ": the sign is + or -");
   i.sign = w[2][0];
   if (w[3] != "A" && w[3] != "C") throw std::invalid_argument(where + ": A (amount) or C (count)");
@@ -123,7 +123,7 @@ std::string get_value(const std::vector<std::string>& args, std::size_t& i) {
 
 FinSetup parse_fin_setup(const std::string& text, const std::vector<std::string>& pos_names) {
   FinSetup setup;
-  for (int f = 1; f <= finpost::kCreatedDefinitions; ++f) setup.definitions.push_back(finpost::created_definition(f));
+  for (int f = 1; f <= storefiles::kCreatedDefinitions; ++f) setup.definitions.push_back(storefiles::created_definition(f));
   std::istringstream in(text);
   std::string line;
   int number = 0;
@@ -183,18 +183,18 @@ int run_kvfinsetup(platform::FileSystem& fs, const std::vector<std::string>& arg
     std::vector<std::string> names;
     const std::string pos_path = storefiles::store_file_path(data_dir, "KVDPOS", ext);
     if (fs.exists(pos_path)) {
-      finpost::PosFile pos(fs, pos_path);
+      storefiles::PosFile pos(fs, pos_path);
       for (std::int64_t r = 1; r <= pos.record_count(); ++r) names.push_back(pos.read(r).name);
     }
     const FinSetup setup = parse_fin_setup(*text, names);
 
-    std::string definitions(setup.definitions.size() * finpost::kDefinitionRecordLength, ' ');
+    std::string definitions(setup.definitions.size() * storefiles::kDefinitionRecordLength, ' ');
     for (std::size_t f = 0; f < setup.definitions.size(); ++f) {
-      finpost::encode_definition(setup.definitions[f], definitions.data() + f * finpost::kDefinitionRecordLength);
+      storefiles::encode_definition(setup.definitions[f], definitions.data() + f * storefiles::kDefinitionRecordLength);
     }
-    std::string instructions(setup.instructions.size() * finpost::kInstructionRecordLength, ' ');
+    std::string instructions(setup.instructions.size() * storefiles::kInstructionRecordLength, ' ');
     for (std::size_t j = 0; j < setup.instructions.size(); ++j) {
-      finpost::encode_instruction(setup.instructions[j], instructions.data() + j * finpost::kInstructionRecordLength);
+      storefiles::encode_instruction(setup.instructions[j], instructions.data() + j * storefiles::kInstructionRecordLength);
     }
     const std::string a_path = storefiles::store_file_path(data_dir, "KVDDFINA", ext);
     const std::string b_path = storefiles::store_file_path(data_dir, "KVDDFINB", ext);

@@ -24,16 +24,16 @@
 #include <string>
 #include <vector>
 
-#include "finpost/definition_file.h"
-#include "finpost/instruction_file.h"
-#include "finpost/pos_file.h"
+#include "storefiles/definition_file.h"
+#include "storefiles/instruction_file.h"
+#include "storefiles/pos_file.h"
 #include "platform/files.h"
 
 namespace kv::tools {
 
 struct FinSetup {
-  std::vector<finpost::FieldDefinition> definitions;  // 85 records
-  std::vector<finpost::Instruction> instructions;
+  std::vector<storefiles::FieldDefinition> definitions;  // 85 records
+  std::vector<storefiles::Instruction> instructions;
 };
 
 // Parses the set-up text against the POS total names (index 0 = record 1).

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "storefiles/mbf.h"
 #include "storefiles/store_path.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "convert/convert_job.h"
-#include "convert/table_index.h"
-#include "finpost/pos_file.h"
+#include "storefiles/table_index.h"
+#include "storefiles/pos_file.h"
 #include "storefiles/mbf.h"
 #include "support/fake_env.h"
 
@@ -72,7 +72,7 @@ class ConvertFixture : public ::testing::Test {
     block.data_dir = fake.dir();
     block.next_program = "kv0dque";
     block.conversion_date = "DAY0507";  // 7 May: a Saturday in 1988
-    index_.fill(TableEntry{});
+    index_.fill(storefiles::TableEntry{});
     write_index();
   }
 
@@ -86,7 +86,7 @@ class ConvertFixture : public ::testing::Test {
   void table_raw(int number, const std::string& content, float record_count, int register_length, int group1 = 0,
                  int group2 = 0) {
     fake.write_file(table_name(number), content);
-    TableEntry& e = index_[number];
+    storefiles::TableEntry& e = index_[number];
     e.table = static_cast<float>(number);
     e.record_count = record_count;
     e.group1 = static_cast<float>(group1);
@@ -106,10 +106,10 @@ class ConvertFixture : public ::testing::Test {
     return run_job(job);
   }
 
-  std::vector<finpost::PosTotal> pos() const {
+  std::vector<storefiles::PosTotal> pos() const {
     const std::string bytes = fake.read_file("KVDPOS.005");
-    std::vector<finpost::PosTotal> totals;
-    for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32) totals.push_back(finpost::decode_pos_record(bytes.data() + at));
+    std::vector<storefiles::PosTotal> totals;
+    for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32) totals.push_back(storefiles::decode_pos_record(bytes.data() + at));
     return totals;
   }
   // Record n (from 1) of a file with records of `length` bytes.
@@ -137,10 +137,10 @@ class ConvertFixture : public ::testing::Test {
  private:
   void write_index() {
     std::string content;
-    for (const auto& e : index_) content += format_index_record(e);
+    for (const auto& e : index_) content += storefiles::format_index_record(e);
     fake.write_file("KVDINDX.005", content);
   }
-  std::array<TableEntry, 81> index_{};
+  std::array<storefiles::TableEntry, 81> index_{};
 };
 
 }  // namespace kv::convert::test

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "convert_fixture.h"
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::convert::test {
 namespace {
@@ -101,7 +101,7 @@ TEST_F(ConvertJobTest, AnErrorInTheCounterPhaseIsLoggedWithTheMarkerLinesAndCont
   std::string bytes;
   for (int i = 1; i <= 1001; ++i) {
     char record[32];
-    finpost::encode_pos_record({"T" + std::to_string(i), 0, 0}, record);
+    storefiles::encode_pos_record({"T" + std::to_string(i), 0, 0}, record);
     bytes.append(record, 32);
   }
   fake.write_file("KVDPOS.005", bytes);

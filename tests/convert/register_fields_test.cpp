@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/table_file.h"
-#include "convert/table_index.h"
+#include "storefiles/table_index.h"
 #include "support/fake_env.h"
 
 namespace kv::convert {
@@ -86,19 +86,19 @@ TEST(TableFile, RecordsOfFixedLengthAndPastTheEnd) {
 
 TEST(TableIndex, ReadsTheSevenFieldsOfRecordTPlusOne) {
   kv::testing::FakeEnv fake;
-  TableEntry entry{25, 25, 3, 2, 0, 23, 1170};
-  std::string content(25 * kIndexRecordLength, ' ');
-  content += format_index_record(entry);
-  ASSERT_EQ(format_index_record(entry), " 25   25   3   2   0   23  1170\n\r");
+  storefiles::TableEntry entry{25, 25, 3, 2, 0, 23, 1170};
+  std::string content(25 * storefiles::kIndexRecordLength, ' ');
+  content += storefiles::format_index_record(entry);
+  ASSERT_EQ(storefiles::format_index_record(entry), " 25   25   3   2   0   23  1170\n\r");
   fake.write_file("KVDINDX.005", content);
-  TableIndex index(fake.files(), fake.path("kvdindx.005"));
-  const TableEntry read = index.lookup(25);
+  storefiles::TableIndex index(fake.files(), fake.path("kvdindx.005"));
+  const storefiles::TableEntry read = index.lookup(25);
   EXPECT_EQ(read.record_count, 25);
   EXPECT_EQ(read.group1, 3);
   EXPECT_EQ(read.group2, 2);
   EXPECT_EQ(read.record_length, 23);
   EXPECT_EQ(read.byte_count, 1170);
-  const TableEntry past = index.lookup(80);  // beyond the file: zeros
+  const storefiles::TableEntry past = index.lookup(80);  // beyond the file: zeros
   EXPECT_EQ(past.record_count, 0);
   EXPECT_EQ(past.record_length, 0);
 }

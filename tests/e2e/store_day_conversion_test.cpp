@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "convert/convert_job.h"
-#include "convert/table_index.h"
-#include "finpost/pos_file.h"
+#include "storefiles/table_index.h"
+#include "storefiles/pos_file.h"
 #include "regsim/store_day.h"
 #include "storefiles/mbf.h"
 #include "support/fake_env.h"
@@ -37,7 +37,7 @@ class StoreDayConversion : public ::testing::Test {
     std::string index;
     const RegisterTables tables = tables_from_store_day(text);
     for (int t = 0; t <= 80; ++t) {
-      convert::TableEntry e;
+      storefiles::TableEntry e;
       e.table = static_cast<float>(t);
       if (auto it = tables.find(t); it != tables.end()) {
         const RegisterTable& r = it->second;
@@ -48,7 +48,7 @@ class StoreDayConversion : public ::testing::Test {
         std::snprintf(name, sizeof name, t == 34 ? "DATP%03d.005" : "DAT%03d.005", t);
         fake.write_file(name, r.hex);
       }
-      index += convert::format_index_record(e);
+      index += storefiles::format_index_record(e);
     }
     fake.write_file("KVDINDX.005", index);
     fake.write_file("KVDITEM.005", sales_item_file_from_store_day(text));
@@ -66,10 +66,10 @@ class StoreDayConversion : public ::testing::Test {
     ASSERT_FALSE(fake.has_file("KVDELOG"));
   }
 
-  finpost::PosTotal pos(const std::string& name) const {
+  storefiles::PosTotal pos(const std::string& name) const {
     const std::string bytes = fake.read_file("KVDPOS.005");
     for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32) {
-      auto t = finpost::decode_pos_record(bytes.data() + at);
+      auto t = storefiles::decode_pos_record(bytes.data() + at);
       const std::string wanted = name.substr(0, 20);  // names are kept to 20 characters
       if (t.name.substr(0, wanted.size()) == wanted) return t;
     }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "storefiles/mbf.h"
 #include "support/tsv.h"
 #include "support/vector_values.h"
@@ -63,7 +63,7 @@ TEST(FieldValue, PercentagesNotAboveOneThousandthNeedRepair) {
 }
 
 TEST(FieldValue, SignAndSelectorChooseTheValue) {
-  const PosTotal total{"NET SALES 3", 17, 1234.56};
+  const storefiles::PosTotal total{"NET SALES 3", 17, 1234.56};
   struct Case {
     char sign, selector;
     double expected;
@@ -71,7 +71,7 @@ TEST(FieldValue, SignAndSelectorChooseTheValue) {
   const Case cases[] = {{'+', 'A', 1234.56}, {'-', 'A', -1234.56}, {'+', 'C', 17},
                         {'-', 'C', -17},     {' ', 'a', 1234.56},  {'x', 'X', 1234.56}};
   for (const auto& c : cases) {
-    Instruction i;
+    storefiles::Instruction i;
     i.sign = c.sign;
     i.selector = c.selector;
     EXPECT_EQ(signed_pos_value(i, total), c.expected) << c.sign << c.selector;
@@ -79,7 +79,7 @@ TEST(FieldValue, SignAndSelectorChooseTheValue) {
 }
 
 TEST(FieldValue, InstructionAppliesOnlyWithinThePosFile) {
-  Instruction i;
+  storefiles::Instruction i;
   for (int r : {0, -1, 6}) {
     i.pos_record = static_cast<std::int16_t>(r);
     EXPECT_FALSE(instruction_applies(i, 5)) << r;
@@ -91,7 +91,7 @@ TEST(FieldValue, InstructionAppliesOnlyWithinThePosFile) {
 }
 
 TEST(FieldValue, OverShortSumIsNarrowedAfterEveryAddition) {
-  FieldDefinition d;
+  storefiles::FieldDefinition d;
   EXPECT_EQ(over_short_sign(d), 1);
   d.over_short_sign = 'D';
   EXPECT_EQ(over_short_sign(d), -1);

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "finpost/definition_file.h"
-#include "finpost/fin_file.h"
-#include "finpost/instruction_file.h"
-#include "frame/run_error.h"
+#include "storefiles/definition_file.h"
+#include "storefiles/fin_file.h"
+#include "storefiles/instruction_file.h"
+#include "base/run_error.h"
 #include "storefiles/mbf.h"
 #include "support/memory_file_system.h"
 
@@ -31,9 +31,9 @@ TEST(FinRecord, FieldsOneToTenAreDoublesElevenOnSinglesAtTheirOffsets) {
   };
   const Case cases[] = {{1, 0, 8}, {10, 72, 8}, {11, 80, 4}, {12, 84, 4}, {84, 372, 4}, {85, 376, 4}};
   for (const auto& c : cases) {
-    FinRecord record = FinRecord::blank();
+    storefiles::FinRecord record = storefiles::FinRecord::blank();
     record.set_field(c.field, 100);
-    const std::string_view bytes(record.data(), kFinRecordLength);
+    const std::string_view bytes(record.data(), storefiles::kFinRecordLength);
     const std::string expected = c.width == 8 ? "0000000000004887" : "00004887";
     EXPECT_EQ(hex(bytes.substr(c.offset, c.width)), expected) << "field " << c.field;
     EXPECT_EQ(record.field(c.field), 100) << "field " << c.field;
@@ -41,7 +41,7 @@ TEST(FinRecord, FieldsOneToTenAreDoublesElevenOnSinglesAtTheirOffsets) {
 }
 
 TEST(FinRecord, SingleFieldsLosePrecisionDoubleFieldsKeepIt) {
-  FinRecord record;
+  storefiles::FinRecord record;
   const double value = 1234567.89;
   record.set_field(10, value);
   record.set_field(11, value);
@@ -52,7 +52,7 @@ TEST(FinRecord, SingleFieldsLosePrecisionDoubleFieldsKeepIt) {
 
 TEST(FinRecord, ValueBeyondTheRealRangeIsOverflow) {
   for (int field : {1, 11}) {
-    FinRecord record;
+    storefiles::FinRecord record;
     try {
       record.set_field(field, 1e39);
       FAIL() << "no overflow in field " << field;
@@ -63,8 +63,8 @@ TEST(FinRecord, ValueBeyondTheRealRangeIsOverflow) {
 }
 
 TEST(FinRecord, BlankDayRecordBytes) {
-  const FinRecord blank = FinRecord::blank();
-  const std::string_view bytes(blank.data(), kFinRecordLength);
+  const storefiles::FinRecord blank = storefiles::FinRecord::blank();
+  const std::string_view bytes(blank.data(), storefiles::kFinRecordLength);
   EXPECT_EQ(bytes.substr(0, 380), std::string(380, '\0'));  // MBF zero is zero bytes
   EXPECT_EQ(bytes.substr(380, 23), std::string(23, ' '));   // fields 86-90
   EXPECT_EQ(bytes.substr(403, 8), "00000000");
@@ -74,7 +74,7 @@ TEST(FinRecord, BlankDayRecordBytes) {
 }
 
 TEST(FinRecord, CalendarFieldsAtTheirBytes) {
-  FinRecord record = FinRecord::blank();
+  storefiles::FinRecord record = storefiles::FinRecord::blank();
   record.set_field90(" W");
   record.set_date_text("19880104");
   record.set_period(12);
@@ -83,7 +83,7 @@ TEST(FinRecord, CalendarFieldsAtTheirBytes) {
   record.set_reached('C');
   record.set_status('F');
   record.set_period_mark('P');
-  const std::string_view bytes(record.data(), kFinRecordLength);
+  const std::string_view bytes(record.data(), storefiles::kFinRecordLength);
   EXPECT_EQ(bytes.substr(393, 10), " W        ");
   EXPECT_EQ(record.orientation(), 'W');
   EXPECT_EQ(bytes.substr(403, 8), "19880104");
@@ -99,8 +99,8 @@ TEST(FinRecord, CalendarFieldsAtTheirBytes) {
 
 TEST(FinFile, WholeRecordsRoundTripByRecordNumber) {
   testing::MemoryFileSystem fs;
-  FinFile file(fs, "/d/KVDFIN.005");
-  FinRecord record = FinRecord::blank();
+  storefiles::FinFile file(fs, "/d/KVDFIN.005");
+  storefiles::FinRecord record = storefiles::FinRecord::blank();
   record.set_field(3, 42.5);
   file.write(2, record);
   EXPECT_EQ(file.record_count(), 2);
@@ -115,7 +115,7 @@ class DefinitionFileTest : public ::testing::Test {
 };
 
 TEST_F(DefinitionFileTest, CreationWritesEightyFiveStandardRecords) {
-  DefinitionFile file(fs, path);
+  storefiles::DefinitionFile file(fs, path);
   EXPECT_TRUE(file.ensure_created());
   const std::string bytes = *fs.get(path);
   ASSERT_EQ(bytes.size(), 85u * 42u);
@@ -151,7 +151,7 @@ TEST_F(DefinitionFileTest, CreationWritesEightyFiveStandardRecords) {
 
 TEST_F(DefinitionFileTest, ExistingRecordsAreLeftAlone) {
   fs.set(path, std::string(42, 'x'));
-  DefinitionFile file(fs, path);
+  storefiles::DefinitionFile file(fs, path);
   EXPECT_FALSE(file.ensure_created());
   EXPECT_EQ(*fs.get(path), std::string(42, 'x'));
 }
@@ -159,17 +159,17 @@ TEST_F(DefinitionFileTest, ExistingRecordsAreLeftAlone) {
 TEST_F(DefinitionFileTest, PercentageRewriteKeepsEveryOtherByte) {
   std::string record(42, '\x01');
   fs.set(path, record);
-  DefinitionFile file(fs, path);
+  storefiles::DefinitionFile file(fs, path);
   file.write_percentage(1, 100);
   record.replace(32, 4, std::string("\0\0\x48\x87", 4));
   EXPECT_EQ(*fs.get(path), record);
 }
 
 TEST_F(DefinitionFileTest, RecordsRoundTrip) {
-  DefinitionFile file(fs, path);
-  const FieldDefinition d{"LABOR DOLLARS", 'Y', 'D', "1234567890", 50, "spare!"};
+  storefiles::DefinitionFile file(fs, path);
+  const storefiles::FieldDefinition d{"LABOR DOLLARS", 'Y', 'D', "1234567890", 50, "spare!"};
   file.write(27, d);
-  FieldDefinition padded = d;
+  storefiles::FieldDefinition padded = d;
   padded.name = "LABOR DOLLARS       ";
   EXPECT_EQ(file.read(27), padded);
   EXPECT_EQ(file.record_count(), 27);
@@ -182,7 +182,7 @@ class InstructionFileTest : public ::testing::Test {
 };
 
 TEST_F(InstructionFileTest, CreationWritesEightyFiveInertInstructions) {
-  InstructionFile file(fs, path);
+  storefiles::InstructionFile file(fs, path);
   EXPECT_TRUE(file.ensure_created());
   const std::string bytes = *fs.get(path);
   ASSERT_EQ(bytes.size(), 85u * 16u);
@@ -192,17 +192,17 @@ TEST_F(InstructionFileTest, CreationWritesEightyFiveInertInstructions) {
 }
 
 TEST_F(InstructionFileTest, RecordLayoutAndLookupTable) {
-  InstructionFile file(fs, path);
+  storefiles::InstructionFile file(fs, path);
   file.write(1, {27, '-', 300, 'C', "ref"});
   file.write(2, {1, '+', 5, 'A', ""});
   file.write(3, {-4, '+', 1, 'A', ""});
   EXPECT_EQ(hex(fs.get(path)->substr(0, 16)), "1B002D2C0143726566202020202020" "20");
-  EXPECT_EQ(file.read(1), (Instruction{27, '-', 300, 'C', "ref       "}));
+  EXPECT_EQ(file.read(1), (storefiles::Instruction{27, '-', 300, 'C', "ref       "}));
   EXPECT_EQ(file.lookup_table(), (std::vector<std::int16_t>{0, 27, 1, -4}));
 }
 
 TEST_F(InstructionFileTest, LookupTableOfAnEmptyFileHasOnlyTheUnusedEntry) {
-  InstructionFile file(fs, path);
+  storefiles::InstructionFile file(fs, path);
   EXPECT_EQ(file.lookup_table(), (std::vector<std::int16_t>{0}));
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "close/calendar_builder.h"
-#include "finpost/fin_file.h"
-#include "finpost/instruction_file.h"
-#include "finpost/pos_file.h"
+#include "calendar/calendar_builder.h"
+#include "storefiles/fin_file.h"
+#include "storefiles/instruction_file.h"
+#include "storefiles/pos_file.h"
 #include "finpost/screen_transcript.h"
 #include "support/fake_env.h"
 
@@ -31,16 +31,16 @@ class PostingJobTest : public ::testing::Test {
     block.next_program = "KV0000";
     block.store_ext = "005";
     fake.clock.set_now({1988, 4, 10, 6, 0, 0, 0});
-    close::CalendarPlan plan;
+    calendar::CalendarPlan plan;
     plan.start = {1988, 1, 1};
-    plan.period_days = close::parse_period_list("4-4-5", 4);
+    plan.period_days = calendar::parse_period_list("4-4-5", 4);
     plan.business_day = days::Date{1988, 4, 9};
-    calendar = close::build_calendar(plan);
+    calendar = calendar::build_calendar(plan);
   }
 
   void write_calendar() { fake.write_file("KVDFIN.005", calendar); }
-  FinRecord day_record(std::int64_t r = kBusinessRecord) {
-    FinFile fin(fake.files(), fake.path("KVDFIN.005"));
+  storefiles::FinRecord day_record(std::int64_t r = kBusinessRecord) {
+    storefiles::FinFile fin(fake.files(), fake.path("KVDFIN.005"));
     return fin.read(r);
   }
   int run() {
@@ -49,10 +49,10 @@ class PostingJobTest : public ::testing::Test {
     return status;
   }
   void post_setup() {
-    PosFile pos(fake.files(), fake.path("KVDPOS.005"));
+    storefiles::PosFile pos(fake.files(), fake.path("KVDPOS.005"));
     pos.write(1, {"Total Labor $ 1", 0, 412.5});
     pos.write(2, {"NET SALES 3", 143, 2315.75});
-    InstructionFile instr(fake.files(), fake.path("KVDDFINB.005"));
+    storefiles::InstructionFile instr(fake.files(), fake.path("KVDDFINB.005"));
     instr.write(1, {1, '+', 2, 'A', ""});
     instr.write(2, {5, '+', 2, 'C', ""});
     instr.write(3, {27, '+', 1, 'A', ""});
@@ -118,7 +118,7 @@ TEST_F(PostingJobTest, QueuedRunTakesTheStoreFromTheTableAndClearsItsExtension) 
     EXPECT_EQ(block.store_ext, "");
     ASSERT_EQ(fake.launcher.calls.size(), 1u);
     EXPECT_EQ(fake.launcher.calls[0].name, queue_name);
-    const FinRecord r = day_record();
+    const storefiles::FinRecord r = day_record();
     EXPECT_EQ(r.field(1), 2315.75);
     EXPECT_EQ(r.field(5), 143);
     EXPECT_EQ(r.field(27), 412.5);

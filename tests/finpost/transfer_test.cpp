@@ -23,7 +23,7 @@ class TransferTest : public ::testing::Test {
     definitions.ensure_created();
     // A day record with a calendar entry and the unused tail filled with
     // bytes nobody writes, to see that they pass through.
-    FinRecord day = FinRecord::blank();
+    storefiles::FinRecord day = storefiles::FinRecord::blank();
     day.set_field90(" D");
     day.set_date_text("19880103");
     day.set_period(1);
@@ -32,40 +32,40 @@ class TransferTest : public ::testing::Test {
     day.set_reached('C');
     day.set_status(' ');
     day.set_period_mark('C');
-    for (std::size_t i = 423; i < kFinRecordLength; ++i) day.data()[i] = static_cast<char>(0xA0 + i - 423);
+    for (std::size_t i = 423; i < storefiles::kFinRecordLength; ++i) day.data()[i] = static_cast<char>(0xA0 + i - 423);
     for (std::int64_t r = 1; r <= 5; ++r) fin.write(r, day);
   }
 
-  void pos_totals(const std::vector<PosTotal>& totals) {
+  void pos_totals(const std::vector<storefiles::PosTotal>& totals) {
     for (std::size_t i = 0; i < totals.size(); ++i) pos.write(static_cast<std::int64_t>(i + 1), totals[i]);
   }
-  void instructions(const std::vector<Instruction>& list) {
+  void instructions(const std::vector<storefiles::Instruction>& list) {
     for (std::size_t i = 0; i < list.size(); ++i) instr.write(static_cast<std::int64_t>(i + 1), list[i]);
   }
   void define(int field, char flag, char sign, float percentage = 100) {
-    FieldDefinition d = created_definition(field);
+    storefiles::FieldDefinition d = storefiles::created_definition(field);
     d.over_short_flag = flag;
     d.over_short_sign = sign;
     d.percentage = percentage;
     definitions.write(field, d);
   }
   void store(int field, double value) {
-    FinRecord r = fin.read(kDay);
+    storefiles::FinRecord r = fin.read(kDay);
     r.set_field(field, value);
     fin.write(kDay, r);
   }
 
-  FinRecord run(TransferRules rules) {
+  storefiles::FinRecord run(TransferRules rules) {
     PostingFiles files{definitions, instr, pos, fin};
     return transfer_pos_totals(files, instr.lookup_table(), kDay, rules, screen);
   }
   std::vector<std::string> lines() const { return test::transcript_lines(display); }
 
   testing::MemoryFileSystem fs;
-  DefinitionFile definitions{fs, "/d/KVDDFINA.005"};
-  InstructionFile instr{fs, "/d/KVDDFINB.005"};
-  PosFile pos{fs, "/d/KVDPOS.005"};
-  FinFile fin{fs, "/d/KVDFIN.005"};
+  storefiles::DefinitionFile definitions{fs, "/d/KVDDFINA.005"};
+  storefiles::InstructionFile instr{fs, "/d/KVDDFINB.005"};
+  storefiles::PosFile pos{fs, "/d/KVDPOS.005"};
+  storefiles::FinFile fin{fs, "/d/KVDFIN.005"};
   testing::RecordingDisplay display;
   platform::Screen screen{&display};
 };
@@ -95,7 +95,7 @@ TEST_F(TransferTest, WhichRunsReplaceAField) {
     pos_totals({{c.pos_name, 4, 250.5}});
     instructions({{12, '+', 1, 'A', ""}});
     store(12, 7.25);
-    const FinRecord r = run({c.queue_mode, c.recalc});
+    const storefiles::FinRecord r = run({c.queue_mode, c.recalc});
     EXPECT_EQ(r.field(12), c.replaced ? 250.5 : 7.25);
     EXPECT_EQ(fin.read(kDay).field(12), r.field(12));
   }
@@ -111,7 +111,7 @@ TEST_F(TransferTest, OppositeSignsOnTheSameTotalCancel) {
 TEST_F(TransferTest, CountSelectorAndSumsOfSeveralTotals) {
   pos_totals({{"NET SALES 3", 4, 250.5}, {"Transaction Counter 1", 57, 0}, {"PAID OUT 4", 2, 10.25}});
   instructions({{5, '+', 2, 'C', ""}, {1, '+', 1, 'A', ""}, {1, '-', 3, 'A', ""}});
-  const FinRecord r = run(kQueued);
+  const storefiles::FinRecord r = run(kQueued);
   EXPECT_EQ(r.field(5), 57);
   EXPECT_EQ(r.field(1), 240.25);
 }
@@ -135,7 +135,7 @@ TEST_F(TransferTest, InteractiveRunReplacesAFieldFedByAnInternalTotalWithTheWhol
   pos_totals({{"NET SALES 3", 4, 250.5}, {"[ADJUST]", 0, -0.5}});
   instructions({{1, '+', 1, 'A', ""}, {1, '+', 2, 'A', ""}, {11, '+', 1, 'A', ""}});
   store(11, 8);
-  const FinRecord r = run(kInteractive);
+  const storefiles::FinRecord r = run(kInteractive);
   EXPECT_EQ(r.field(1), 250);
   EXPECT_EQ(r.field(11), 8);  // register total only: kept
 }
@@ -144,8 +144,8 @@ TEST_F(TransferTest, TargetsOutsideOneToEightyFourNeverPost) {
   pos_totals({{"NET SALES 3", 4, 250.5}});
   instructions({{85, '+', 1, 'A', ""}, {86, '+', 1, 'A', ""}, {0, '+', 1, 'A', ""}, {-1, '+', 1, 'A', ""}});
   store(85, 12);
-  const FinRecord before = fin.read(kDay);
-  const FinRecord r = run(kQueued);
+  const storefiles::FinRecord before = fin.read(kDay);
+  const storefiles::FinRecord r = run(kQueued);
   EXPECT_EQ(r.field(85), 0);  // no field marked for over/short
   for (int f = 1; f <= 84; ++f) EXPECT_EQ(r.field(f), before.field(f)) << f;
 }
@@ -184,7 +184,7 @@ TEST_F(TransferTest, PercentageNotAboveOneThousandthIsRepairedInTheFile) {
 TEST_F(TransferTest, SingleFieldsAreNarrowedDoubleFieldsAreNot) {
   pos_totals({{"X", 0, 123456.78}});
   instructions({{10, '+', 1, 'A', ""}, {11, '+', 1, 'A', ""}});
-  const FinRecord r = run(kQueued);
+  const storefiles::FinRecord r = run(kQueued);
   EXPECT_EQ(r.field(10), 123456.78);
   EXPECT_EQ(r.field(11), static_cast<double>(123456.78f));
 }
@@ -198,7 +198,7 @@ TEST_F(TransferTest, CashOverShortSumsTheMarkedFieldsAsTheyStandAfterTheRun) {
   define(30, 'Y', 'D');  // not transferred: its stored value counts
   store(30, 0.5);
   store(85, 777);        // rewritten whatever it held
-  const FinRecord r = run(kQueued);
+  const storefiles::FinRecord r = run(kQueued);
   EXPECT_FLOAT_EQ(static_cast<float>(r.field(85)), -100 + 98.5f + 1.25f - 0.5f);
 }
 
@@ -216,9 +216,9 @@ TEST_F(TransferTest, OverShortIsRewrittenOnAnInteractiveRunWithoutTransfers) {
 TEST_F(TransferTest, CalendarEntryAndTailPassThroughUnchanged) {
   pos_totals({{"SALES", 0, 100}});
   instructions({{1, '+', 1, 'A', ""}, {84, '+', 1, 'A', ""}});
-  const FinRecord before = fin.read(kDay);
+  const storefiles::FinRecord before = fin.read(kDay);
   run(kQueued);
-  const FinRecord after = fin.read(kDay);
+  const storefiles::FinRecord after = fin.read(kDay);
   EXPECT_EQ(std::string(after.data() + 380, 50), std::string(before.data() + 380, 50));
   // Neighbouring records are not touched.
   EXPECT_EQ(fin.read(kDay - 1).bytes(), before.bytes());
@@ -229,8 +229,8 @@ TEST_F(TransferTest, RunningTwiceGivesTheSameRecord) {
   pos_totals({{"SALES", 3, 100.1}, {"[INT]", 0, 2}});
   instructions({{1, '+', 1, 'A', ""}, {1, '+', 2, 'A', ""}, {12, '+', 1, 'C', ""}});
   define(1, 'Y', ' ');
-  const FinRecord first = run(kQueued);
-  const FinRecord second = run(kQueued);
+  const storefiles::FinRecord first = run(kQueued);
+  const storefiles::FinRecord second = run(kQueued);
   EXPECT_EQ(first.bytes(), second.bytes());
   EXPECT_EQ(fin.read(kDay).bytes(), first.bytes());
 }
@@ -252,18 +252,18 @@ TEST_F(TransferTest, FreshFilesTransferNothingAndZeroOverShort) {
   pos.ensure_placeholder();
   store(85, 3);
   store(1, 12);
-  const FinRecord r = run(kQueued);
+  const storefiles::FinRecord r = run(kQueued);
   EXPECT_EQ(r.field(85), 0);
   EXPECT_EQ(r.field(1), 12);
   for (const std::string& line : lines()) EXPECT_EQ(line.find("transferred"), std::string::npos) << line;
 }
 
 TEST_F(TransferTest, MoreThanEightyFiveDefinitionsStillStopAtEightyFour) {
-  for (int f = 86; f <= 99; ++f) definitions.write(f, created_definition(1));
+  for (int f = 86; f <= 99; ++f) definitions.write(f, storefiles::created_definition(1));
   pos_totals({{"SALES", 0, 100}});
   instructions({{84, '+', 1, 'A', ""}, {85, '+', 1, 'A', ""}, {86, '+', 1, 'A', ""}, {90, '+', 1, 'A', ""}});
-  const FinRecord before = fin.read(kDay);
-  const FinRecord r = run(kQueued);
+  const storefiles::FinRecord before = fin.read(kDay);
+  const storefiles::FinRecord r = run(kQueued);
   EXPECT_EQ(r.field(84), 100);
   EXPECT_EQ(r.field(85), 0);
   EXPECT_EQ(r.calendar_entry(), before.calendar_entry());
@@ -272,12 +272,12 @@ TEST_F(TransferTest, MoreThanEightyFiveDefinitionsStillStopAtEightyFour) {
 
 TEST_F(TransferTest, FewerDefinitionsTransferFewerFields) {
   testing::MemoryFileSystem other;
-  DefinitionFile five(other, "/d/KVDDFINA.005");
-  for (int f = 1; f <= 5; ++f) five.write(f, created_definition(f));
+  storefiles::DefinitionFile five(other, "/d/KVDDFINA.005");
+  for (int f = 1; f <= 5; ++f) five.write(f, storefiles::created_definition(f));
   pos_totals({{"SALES", 0, 100}});
   instructions({{4, '+', 1, 'A', ""}, {5, '+', 1, 'A', ""}});
   PostingFiles files{five, instr, pos, fin};
-  const FinRecord r = transfer_pos_totals(files, instr.lookup_table(), kDay, kQueued, screen);
+  const storefiles::FinRecord r = transfer_pos_totals(files, instr.lookup_table(), kDay, kQueued, screen);
   EXPECT_EQ(r.field(4), 100);
   EXPECT_EQ(r.field(5), 0);  // the last definition record is not transferred
   EXPECT_EQ(lines().size(), 4u);

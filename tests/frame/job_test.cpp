@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "frame/ERRHAND.h"
+#include "frame/error_handler.h"
 #include "frame/block_file.h"
 #include "support/fake_env.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "support/fake_clock.h"
 
 namespace kv::testing {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/files.h"
 #include "support/fake_env.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/launcher.h"
 #include "support/fake_env.h"
 

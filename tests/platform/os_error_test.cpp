@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::platform {
 namespace {

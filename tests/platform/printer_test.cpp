@@ -1,7 +1,7 @@
 // The file printer: appended output, line width, device faults.
 #include <gtest/gtest.h>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/devices.h"
 #include "support/fake_env.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/cp437.h"
 #include "support/fake_env.h"
 

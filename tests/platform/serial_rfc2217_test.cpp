@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/serial_io.h"
 #include "support/cpu_time.h"
 #include "support/loopback_server.h"

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/serial_io.h"
 #include "support/cpu_time.h"
 

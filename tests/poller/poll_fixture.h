@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/COMMONS.h"
-#include "poller/framing.h"
+#include "frame/block.h"
+#include "wire/framing.h"
 #include "poller/poll_files.h"
 #include "poller/poller_job.h"
 #include "regsim/register_peer.h"

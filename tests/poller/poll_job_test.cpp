@@ -40,7 +40,7 @@ TEST_F(Poll, CleanDirectCall) {
   EXPECT_EQ(fake.launcher.calls[0].name, "KV0DQUE");
   // Logon, then per table: enquiry, request, one acknowledge per block; the
   // logoff's enquiry and the quit.
-  EXPECT_EQ(wire().rfind(framed(logon_body("4817302651")), 0), 0u);
+  EXPECT_EQ(wire().rfind(wire::framed(wire::logon_body("4817302651")), 0), 0u);
   EXPECT_THAT(wire(), HasSubstr("C43\rE0003431100000012C202020BD\rH48\rH48\rH48\r"));
   EXPECT_EQ(wire().substr(wire().size() - 8), "C43\rQ51\r");
   EXPECT_TRUE(ports->line().closed());
@@ -110,7 +110,7 @@ TEST_F(Poll, NewIndexIsBuiltFromTheHeaders) {
 
   run();
   const std::string index = fake.read_file("KVDINDX.001");
-  ASSERT_EQ(index.size(), 81u * kIndexRecordLength);
+  ASSERT_EQ(index.size(), 81u * storefiles::kIndexRecordLength);
   EXPECT_EQ(index.substr(0, 33), "  0    5   0   0   0    4    40\n\r");
   EXPECT_EQ(index.substr(16 * 33, 33), " 16    8   0   0   0    8    84\n\r");
   EXPECT_EQ(index.substr(5 * 33, 33), "  5    0   0   0   0    0     0\n\r");  // error reply
@@ -144,7 +144,7 @@ TEST_F(Poll, HeaderWithBadChecksumIsAskedForAgain) {
   run();
   EXPECT_EQ(fake.read_file("KVDINDX.001").substr(16 * 33, 33), " 16    8   0   0   0    8    84\n\r");
   std::size_t requests = 0;
-  for (std::size_t at = 0; (at = wire().find(framed(header_request_body(16)), at)) != std::string::npos; ++at)
+  for (std::size_t at = 0; (at = wire().find(wire::framed(wire::header_request_body(16)), at)) != std::string::npos; ++at)
     ++requests;
   EXPECT_EQ(requests, 3u);
   EXPECT_EQ(last_log_line(), kSuccess);
@@ -197,7 +197,7 @@ TEST_F(Poll, ShortByteCountAsksForANegativeLength) {
   fake.write_file("KVDINDX.001", index);
   set_poll_list({{16, 16}});
   run();
-  EXPECT_THAT(wire(), HasSubstr(framed(table_request_body(16, 0, -15))));
+  EXPECT_THAT(wire(), HasSubstr(wire::framed(wire::table_request_body(16, 0, -15))));
   EXPECT_THAT(wire(), HasSubstr("E0003431100000FFF1202020"));
 }
 
@@ -409,7 +409,7 @@ TEST_F(Poll, ErrorBlockIsShownOverTheNotice) {
   set_poll_list({{16, 16}});
   fault("error-block", "16:1");
   run();
-  const std::string error_block = "P01TABLE BUSY" + message_checksum("P01TABLE BUSY");
+  const std::string error_block = "P01TABLE BUSY" + wire::message_checksum("P01TABLE BUSY");
   EXPECT_EQ(fake.screen.row_text(11).substr(4, error_block.size()), error_block);
 }
 
@@ -455,7 +455,7 @@ TEST_F(Poll, IndexBuildCutShortIsBuiltAgainNextCall) {
   fault("drop-after-blocks", "1");  // the header reply of table 16 is a data block too
   run();
   EXPECT_EQ(block.poll_result, "N");
-  EXPECT_LT(fake.read_file("KVDINDX.001").size(), kIndexNewBelow);
+  EXPECT_LT(fake.read_file("KVDINDX.001").size(), storefiles::kIndexNewBelow);
   EXPECT_EQ(log_count("    Header Received"), 15);  // headers 1-15; 0 is on the "Tables to poll" line
 }
 

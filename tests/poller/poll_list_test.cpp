@@ -9,7 +9,7 @@
 namespace kv::poller {
 namespace {
 
-using Entries = std::array<int, kPollListEntries>;
+using Entries = std::array<int, storefiles::kPollListEntries>;
 
 Entries entries(const std::map<int, int>& by_position) {
   Entries e{};

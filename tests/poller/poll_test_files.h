@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "poller/framing.h"
+#include "wire/framing.h"
 #include "poller/poll_files.h"
+#include "storefiles/poll_setup.h"
+#include "storefiles/table_index.h"
+#include "wire/framing.h"
 #include "regsim/register_tables.h"
 #include "storefiles/mbf.h"
 
@@ -18,7 +21,7 @@ namespace kv::poller {
 // Table content: `bytes` bytes that differ from table to table.
 inline std::string table_hex(int number, int bytes) {
   std::string hex;
-  for (int i = 0; i < bytes; ++i) hex += hex_digits((i * 7 + number * 13 + 1) & 0xFF, 2);
+  for (int i = 0; i < bytes; ++i) hex += wire::hex_digits((i * 7 + number * 13 + 1) & 0xFF, 2);
   return hex;
 }
 
@@ -40,10 +43,10 @@ inline std::string register_table_file(const regsim::RegisterTable& t) {
 
 // KVD055 with the poll list (entry -> table) in record 4.
 inline std::string poll_setup_file(const std::map<int, int>& entries) {
-  std::string file(4 * kSetupRecordLength, '\0');
+  std::string file(4 * storefiles::kSetupRecordLength, '\0');
   for (auto [entry, table] : entries) {
     const auto bytes = mbf::from_integer(static_cast<std::int16_t>(table));
-    const std::size_t at = 3 * kSetupRecordLength + 10 * static_cast<std::size_t>(entry - 1);
+    const std::size_t at = 3 * storefiles::kSetupRecordLength + 10 * static_cast<std::size_t>(entry - 1);
     file[at] = static_cast<char>(bytes[0]);
     file[at + 1] = static_cast<char>(bytes[1]);
   }
@@ -53,7 +56,7 @@ inline std::string poll_setup_file(const std::map<int, int>& entries) {
 // A table index as an earlier call built it from the register's tables.
 inline std::string index_file(const regsim::RegisterTables& tables) {
   std::string index;
-  for (int h = 0; h < kIndexRecords; ++h) {
+  for (int h = 0; h < storefiles::kIndexRecords; ++h) {
     IndexFields f{h, 0, 0, 0, 0, 0, 0};
     if (auto t = tables.find(h); t != tables.end()) {
       f = {h, t->second.record_count, t->second.group1, t->second.group2, t->second.header_value5,

@@ -5,18 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "line_fixture.h"
-#include "poller/framing.h"
+#include "wire/framing.h"
 
 namespace kv::poller {
 namespace {
 
 std::string block_a(int sequence, const std::string& data) {
   const std::string seq = (sequence < 10 ? "0" : "") + std::to_string(sequence);
-  return framed("A" + seq + std::string(25, '0') + data);
+  return wire::framed("A" + seq + std::string(25, '0') + data);
 }
 std::string block_b(int sequence, const std::string& data, bool corrupt = false) {
   const std::string seq = (sequence < 10 ? "0" : "") + std::to_string(sequence);
-  std::string line = framed("B" + seq + "0" + data);
+  std::string line = wire::framed("B" + seq + "0" + data);
   if (corrupt) line[line.size() - 2] = line[line.size() - 2] == '0' ? '1' : '0';
   return line;
 }
@@ -45,7 +45,7 @@ TEST_F(Dialogue, BlockAfterANakThatSkipsAheadIsNotTaken) {
       ++acks;
       if (acks == 1) p.feed_after(0.05, block_b(2, "0C0D", requests == 1));  // corrupt in the first request
       if (acks == 2) p.feed_after(0.05, block_b(3, "0E0F"));
-      if (acks == 3) p.feed_after(0.05, framed("D04"));
+      if (acks == 3) p.feed_after(0.05, wire::framed("D04"));
     }
     if (w == "I49\r") p.feed_after(0.05, block_b(3, "0E0F"));  // skips block 2
   });
@@ -64,7 +64,7 @@ TEST_F(Dialogue, BlockSentAgainAfterANakIsTaken) {
     if (w == "H48\r") {
       ++acks;
       if (acks == 1) p.feed_after(0.05, block_b(2, "0C0D", true));
-      if (acks == 2) p.feed_after(0.05, framed("D03"));
+      if (acks == 2) p.feed_after(0.05, wire::framed("D03"));
     }
     if (w == "I49\r") p.feed_after(0.05, block_b(2, "0C0D"));
   });
@@ -84,7 +84,7 @@ TEST_F(Dialogue, SequenceNumbersWrapAfter99) {
     if (w == "H48\r") {
       ++acks;
       if (acks < 101) p.feed_after(0.01, block_b((acks + 1) % 100, "11"));
-      else p.feed_after(0.01, framed("D02"));
+      else p.feed_after(0.01, wire::framed("D02"));
     }
   });
   dialogue.fetch_table(16, 20 + 101, fake.path("DAT016.001"));
@@ -98,7 +98,7 @@ TEST_F(Dialogue, SequenceNumbersWrapAfter99) {
 
 // A logon reply is taken on its first character, whatever its checksum.
 TEST_F(Dialogue, LogonReplyNeedsOnlyItsFirstCharacter) {
-  port.reply_to(framed(logon_body("4817302651")), "TXYZZ\r");
+  port.reply_to(wire::framed(wire::logon_body("4817302651")), "TXYZZ\r");
   int fallbacks = 0;
   dialogue.logon(fallbacks);
   EXPECT_EQ(fallbacks, 0);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/serial.h"
 #include "regsim/line_simulator.h"
 #include "regsim/register_peer.h"

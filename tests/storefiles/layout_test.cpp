@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/files.h"
 #include "storefiles/store_file.h"
 #include "storefiles/store_path.h"

@@ -10,9 +10,9 @@
 #include <limits>
 #include <map>
 
-#include "frame/number_style.h"
-#include "frame/numeric.h"
-#include "frame/run_error.h"
+#include "base/number_style.h"
+#include "base/numeric.h"
+#include "base/run_error.h"
 #include "support/tsv.h"
 #include "support/vector_values.h"
 #include "support/error_number.h"

@@ -1,7 +1,7 @@
 // The run-time error number an action raises; 0 when it raises none.
 #pragma once
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::testing {
 

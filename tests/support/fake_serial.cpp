@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::testing {
 

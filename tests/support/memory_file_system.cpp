@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 #include "platform/path_match.h"
 
 namespace kv::testing {

@@ -1,6 +1,6 @@
 #include "support/recording_devices.h"
 
-#include "frame/run_error.h"
+#include "base/run_error.h"
 
 namespace kv::testing {
 

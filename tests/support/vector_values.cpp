@@ -3,7 +3,7 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "frame/numeric.h"
+#include "base/numeric.h"
 
 namespace kv::test {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "finpost/fin_file.h"
+#include "storefiles/fin_file.h"
 #include "support/memory_file_system.h"
 
 namespace kv::tools {
 namespace {
 
-using finpost::FinRecord;
+using storefiles::FinRecord;
 
 class KvcalendarTest : public ::testing::Test {
  protected:
@@ -22,11 +22,11 @@ class KvcalendarTest : public ::testing::Test {
     err.str("");
     return run_kvcalendar(fs, args, out, err);
   }
-  FinRecord record(std::int64_t r) const {
+  storefiles::FinRecord record(std::int64_t r) const {
     const std::string bytes = *fs.get(kFile);
-    FinRecord::Bytes raw;
+    storefiles::FinRecord::Bytes raw;
     std::copy_n(bytes.data() + (r - 1) * 430, 430, raw.begin());
-    return FinRecord(raw);
+    return storefiles::FinRecord(raw);
   }
 
   static constexpr const char* kFile = "/data/KVDFIN.005";
@@ -64,7 +64,7 @@ TEST_F(KvcalendarTest, DefaultYearIsTwelveFourFourFivePeriods) {
   };
   for (const Day& d : days) {
     SCOPED_TRACE(d.record);
-    const FinRecord r = record(d.record);
+    const storefiles::FinRecord r = record(d.record);
     EXPECT_EQ(r.date_text(), d.date);
     EXPECT_EQ(r.period(), d.period);
     EXPECT_EQ(r.week(), d.week);
@@ -77,7 +77,7 @@ TEST_F(KvcalendarTest, DefaultYearIsTwelveFourFourFivePeriods) {
     EXPECT_EQ(r.data()[422], '\0');
   }
   for (int slot : {365, 450}) {
-    const FinRecord r = record(slot);
+    const storefiles::FinRecord r = record(slot);
     EXPECT_EQ(r.date_text(), "00000000");
     EXPECT_EQ(r.status(), 'Z');
     EXPECT_EQ(r.period(), 0);

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "convert/table_index.h"
+#include "storefiles/table_index.h"
 #include "storefiles/mbf.h"
 #include "support/fake_env.h"
 
@@ -18,7 +18,7 @@ TEST(KvdumpConvert, TableIndexPollSetupAndDayOfWeek) {
   ASSERT_NE(registry.find("kvdindx"), nullptr);
   ASSERT_NE(registry.find("KVDAYSTK"), nullptr);
 
-  fake.write_file("KVDINDX.005", convert::format_index_record({5, 12, 0, 0, 0, 21, 272}));
+  fake.write_file("KVDINDX.005", storefiles::format_index_record({5, 12, 0, 0, 0, 21, 272}));
   std::ostringstream out, err;
   EXPECT_EQ((*registry.find("KVDINDX"))(fake.files(), fake.path("KVDINDX.005"), out, err), 0);
   EXPECT_EQ(out.str(), "record,table,record_count,group1,group2,value5,record_length,byte_count\n1,5,12,0,0,0,21,272\n");

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "close/calendar_builder.h"
-#include "finpost/definition_file.h"
-#include "finpost/fin_file.h"
-#include "finpost/instruction_file.h"
-#include "finpost/pos_file.h"
+#include "calendar/calendar_builder.h"
+#include "storefiles/definition_file.h"
+#include "storefiles/fin_file.h"
+#include "storefiles/instruction_file.h"
+#include "storefiles/pos_file.h"
 #include "support/memory_file_system.h"
 
 namespace kv::tools {
@@ -38,13 +38,13 @@ class KvdumpFinpostTest : public ::testing::Test {
 };
 
 TEST_F(KvdumpFinpostTest, FinancialTotalsShowTheCalendarThenTheFields) {
-  close::CalendarPlan plan;
+  calendar::CalendarPlan plan;
   plan.start = {1988, 1, 1};
-  plan.period_days = close::parse_period_list("4-4-5", 4);
-  std::string bytes = close::build_calendar(plan);
-  finpost::FinRecord::Bytes raw;
+  plan.period_days = calendar::parse_period_list("4-4-5", 4);
+  std::string bytes = calendar::build_calendar(plan);
+  storefiles::FinRecord::Bytes raw;
   std::copy_n(bytes.data(), 430, raw.begin());
-  finpost::FinRecord first(raw);
+  storefiles::FinRecord first(raw);
   first.set_field(1, 2315.75);
   first.set_field(85, -0.25);
   std::copy_n(first.data(), 430, bytes.data());
@@ -63,11 +63,11 @@ TEST_F(KvdumpFinpostTest, FinancialTotalsShowTheCalendarThenTheFields) {
 
 TEST_F(KvdumpFinpostTest, DefinitionsInstructionsAndPosTotals) {
   {
-    finpost::DefinitionFile definitions(fs, "/d/KVDDFINA.005");
+    storefiles::DefinitionFile definitions(fs, "/d/KVDDFINA.005");
     definitions.ensure_created();
-    finpost::InstructionFile instructions(fs, "/d/KVDDFINB.005");
+    storefiles::InstructionFile instructions(fs, "/d/KVDDFINB.005");
     instructions.write(1, {27, '-', 3, 'C', ""});
-    finpost::PosFile pos(fs, "/d/KVDPOS.005");
+    storefiles::PosFile pos(fs, "/d/KVDPOS.005");
     pos.write(1, {"NET SALES, 3", 143, 2315.75});
   }
   ASSERT_EQ(dump("/d/KVDDFINA.005"), 0) << err.str();

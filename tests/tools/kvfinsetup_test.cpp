@@ -36,9 +36,9 @@ TEST(FinSetup, FieldsAndPostsResolveTheirTotals) {
   EXPECT_EQ(setup.definitions[39].percentage, 50);
   EXPECT_EQ(setup.definitions[1].name, "DEPOSIT");  // untouched fields keep their standard definition
   ASSERT_EQ(setup.instructions.size(), 3u);
-  EXPECT_EQ(setup.instructions[0], (finpost::Instruction{1, '+', 6, 'A', "          "}));
-  EXPECT_EQ(setup.instructions[1], (finpost::Instruction{5, '+', 5, 'C', "          "}));  // name cut to 20
-  EXPECT_EQ(setup.instructions[2], (finpost::Instruction{26, '-', 1, 'A', "          "}));
+  EXPECT_EQ(setup.instructions[0], (storefiles::Instruction{1, '+', 6, 'A', "          "}));
+  EXPECT_EQ(setup.instructions[1], (storefiles::Instruction{5, '+', 5, 'C', "          "}));  // name cut to 20
+  EXPECT_EQ(setup.instructions[2], (storefiles::Instruction{26, '-', 1, 'A', "          "}));
 }
 
 TEST(FinSetup, MistakesNameTheirLine) {
@@ -61,7 +61,7 @@ TEST(FinSetup, MistakesNameTheirLine) {
 TEST(FinSetup, ProgramWritesBothFilesFromTheStoresPosTotals) {
   testing::MemoryFileSystem fs;
   {
-    finpost::PosFile pos(fs, "/d/KVDPOS.005");
+    storefiles::PosFile pos(fs, "/d/KVDPOS.005");
     pos.write(1, {"NET SALES 3", 143, 2315.75});
   }
   fs.set("/setup.txt", "field 1 \"NET SALES\" os=Y\npost 1 + A \"NET SALES 3\"\n");

@@ -1,0 +1,45 @@
+#include "calendar/calendar_probe.h"
+
+#include "base/run_error.h"
+
+namespace kv::calendar {
+
+storefiles::FinRecord CalendarReader::read(std::int64_t record) {
+  if (record < 1) throw RunError(kBadRecordNumber, "calendar record " + std::to_string(record));
+  storefiles::FinRecord::Bytes bytes;
+  file_.read(record, bytes.data());
+  return storefiles::FinRecord(bytes);
+}
+
+std::int64_t probe_search(CalendarReader& reader, std::string_view probe, const CalendarKey& key,
+                          std::int64_t first, std::int64_t last) {
+  std::int64_t low = first, high = last;
+  std::int64_t m = (low + high) / 2;
+  std::string k = key(reader.read(m));
+  while (low <= high) {
+    const int order = std::string_view(probe).compare(k);
+    if (order == 0) break;
+    if (order > 0) {
+      low = m + 1;
+    } else {
+      high = m - 1;
+    }
+    m = (low + high) / 2;
+    if (m == 0) m = 1;
+    k = key(reader.read(m));
+  }
+  return m;
+}
+
+std::string status_key(const storefiles::FinRecord& record) { return std::string(1, record.status()); }
+
+std::string period_key(int period) {
+  const std::string text = " " + std::to_string(period);
+  return text.substr(text.size() - 2);
+}
+
+std::string record_period_key(const storefiles::FinRecord& record) { return period_key(record.period()); }
+
+std::string probe_after_period(int period) { return period_key(period) + ".5"; }
+
+}  // namespace kv::calendar

@@ -1,0 +1,105 @@
+#include "frame/error_handler.h"
+
+#include "base/number_style.h"
+#include "base/picture.h"
+
+namespace kv {
+namespace {
+
+constexpr const char* kLogPicture =
+    "PROG \\      \\  ERROR  ###  LINE  #####  DATE  \\        \\  TIME  \\      \\";
+
+bool printer_trouble(int number) {
+  return number == kDeviceTimeout || number == kDeviceFault || number == kOutOfPaper;
+}
+
+// The printer-not-ready screen: Retry after ENTER, or leaves to the menu.
+TrapAction printer_not_ready(Job& job) {
+  auto& screen = job.screen();
+  auto& keyboard = job.keyboard();
+  const Block& block = job.block();
+  screen.cls();
+  screen.print_line("* * * P R I N T E R   N O T   R E A D Y * * *");
+  screen.print_line("");
+  screen.print_line("PRESS <ENTER> WHEN READY OR [F1] TO EXIT THIS SECTION...");
+  screen.dump();
+  for (;;) {
+    // One pass: a key if one comes within a beep's length, then the beep.
+    auto key = keyboard.wait(0.25);
+    const bool exit = (key && !block.exit_key.empty() && *key == block.exit_key) ||
+                      (!key && keyboard.exhausted());  // no key can come: leave as the exit key would
+    if (exit) {
+      screen.cls();
+      job.trap_hand_off("KV0000");
+    }
+    if (key && !block.help_key.empty() && *key == block.help_key) {
+      screen.print_line("");
+      screen.print_line("PLEASE CONSULT YOUR OPERATORS MANUAL");
+      screen.print_line("FOR HELP...");
+    } else if (key && *key == "\r") {
+      screen.cls();
+      return TrapAction::Retry;
+    }
+    job.env().speaker->beep();
+  }
+}
+
+}  // namespace
+
+std::string kvdelog_line(const std::string& program_name, int error_number, double line, const std::string& date,
+                         const std::string& time) {
+  return format_picture(kLogPicture, {program_name, static_cast<float>(error_number), static_cast<float>(line),
+                                      date, time});
+}
+
+std::vector<std::string> marker_lines(const std::string& operation_marker) {
+  const auto comma = operation_marker.find(',');
+  if (comma == std::string::npos || comma < 2) return {};
+  return {"       REV = " + operation_marker.substr(0, comma), " OPERATION = " + operation_marker.substr(comma + 1)};
+}
+
+void append_error_log(platform::FileSystem& fs, const std::vector<std::string>& lines) {
+  auto log = fs.open_append("KVDELOG");
+  for (const auto& line : lines) log->write(line + "\r\n");
+  log->flush();
+}
+
+TrapAction errhand(Job& job, int error_number, int line, ErrhandForm form) {
+  if (job.unattended != 1 && printer_trouble(error_number)) return printer_not_ready(job);
+
+  const std::string date = job.date_text();
+  const std::string time = job.time_text();
+  std::vector<std::string> markers;
+  if (form == ErrhandForm::Extended) markers = marker_lines(job.operation_marker);
+
+  std::vector<std::string> log = {kvdelog_line(job.program_name(), error_number, line, date, time)};
+  log.insert(log.end(), markers.begin(), markers.end());
+  try {
+    append_error_log(job.fs(), log);
+  } catch (const RunError&) {
+    // The error is still shown on the screen; the log is best effort.
+  }
+
+  auto& screen = job.screen();
+  screen.cls();
+  screen.print_line("PROG. " + job.program_name() + " ERROR #" + print_item(static_cast<float>(error_number)) +
+                    " LINE#" + print_item(static_cast<float>(line)) + " TIME " + time + " DATE " + date);
+  for (const auto& marker : markers) screen.print_line(marker);
+
+  Block& block = job.block();
+  if (job.unattended == 1) {
+    block.store_ext.clear();
+    job.trap_hand_off(block.next_program);
+  }
+  screen.print_line("");
+  screen.print_line("PRESS <ENTER> TO CONTINUE...");
+  screen.dump();
+  for (;;) {
+    auto key = job.keyboard().wait(1.0);
+    if ((key && *key == "\r") || (!key && job.keyboard().exhausted())) break;
+  }
+  screen.cls();
+  job.trap_hand_off("KV0000");
+}
+
+}  // namespace kv
