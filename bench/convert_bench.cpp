@@ -17,9 +17,9 @@
 #include <string>
 
 #include "convert/convert_job.h"
-#include "storefiles/table_index.h"
 #include "platform/env.h"
 #include "regsim/store_day.h"
+#include "storefiles/table_index.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ void* operator new(std::size_t size) {
   *static_cast<std::size_t*>(p) = size;
   const std::size_t now = heap_now += size;
   std::size_t peak = heap_peak.load();
-  while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
-  }
+  while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {}
   return static_cast<char*>(p) + sizeof(std::max_align_t);
 }
 void operator delete(void* p) noexcept {
@@ -58,12 +57,13 @@ std::string store_day_at_capacity() {
   for (int j = 1; j <= 400; ++j) d += "job = " + std::to_string(j) + ", 5.25\n";
   d += "[labour]\n";
   for (int e = 1; e <= 500; ++e) {
-    d += "employee = " + std::to_string(1000 + e) + ", EMP" + std::to_string(e) + ", 8, " + std::to_string(e % 400 + 1) +
-         " 4, " + std::to_string((e + 7) % 400 + 1) + " 2.5\n";
+    d += "employee = " + std::to_string(1000 + e) + ", EMP" + std::to_string(e) + ", 8, " +
+         std::to_string(e % 400 + 1) + " 4, " + std::to_string((e + 7) % 400 + 1) + " 2.5\n";
   }
   d += "[units]\nunit = EA\nunit = CS\nunit = LB\n[inventory]\n";
   for (int i = 1; i <= 999; ++i) {
-    d += "item = ITEM" + std::to_string(i) + ", price 1.10, factor1 4, units EA CS LB, begin 100, end 80, received 20, usage 40\n";
+    d += "item = ITEM" + std::to_string(i) +
+         ", price 1.10, factor1 4, units EA CS LB, begin 100, end 80, received 20, usage 40\n";
   }
   d += "[modifiers]\nsize = 3\ngroup 1 = A, B, C\ngroup 2 = X, Y, Z\n[plu]\n";
   for (int p = 1; p <= 111; ++p) {
@@ -93,8 +93,13 @@ struct Store {
       e.table = static_cast<float>(t);
       if (auto it = tables.find(t); it != tables.end()) {
         const auto& r = it->second;
-        e = {static_cast<float>(t), static_cast<float>(r.record_count), static_cast<float>(r.group1),
-             static_cast<float>(r.group2), 0, static_cast<float>(r.record_length), static_cast<float>(r.byte_count())};
+        e = {static_cast<float>(t),
+             static_cast<float>(r.record_count),
+             static_cast<float>(r.group1),
+             static_cast<float>(r.group2),
+             0,
+             static_cast<float>(r.record_length),
+             static_cast<float>(r.byte_count())};
         char file[16];
         std::snprintf(file, sizeof file, t == 34 ? "DATP%03d.005" : "DAT%03d.005", t);
         fs->replace_file(dir + file, r.hex);

@@ -2,9 +2,9 @@
 // next program. Measured as the time kv0rque takes to hand control to kv0vp,
 // less the time kv0vp takes when started directly.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>

@@ -34,14 +34,14 @@
 #include <thread>
 
 #include "frame/block_file.h"
-#include "wire/framing.h"
 #include "poller/poll_files.h"
-#include "storefiles/poll_setup.h"
-#include "storefiles/table_index.h"
 #include "regsim/register_factory.h"
 #include "regsim/register_table_files.h"
 #include "regsim/rfc2217_server_socket.h"
 #include "storefiles/mbf.h"
+#include "storefiles/poll_setup.h"
+#include "storefiles/table_index.h"
+#include "wire/framing.h"
 
 extern char** environ;
 
@@ -62,9 +62,9 @@ struct LineTrace {
   std::mutex mutex;
   double scale = 1;
   int baud = 2400;
-  double start = -1;     // carrier up
-  double last_in = 0;    // the poller's last message
-  double free_at = 0;    // when the register's output queued so far has left
+  double start = -1;   // carrier up
+  double last_in = 0;  // the poller's last message
+  double free_at = 0;  // when the register's output queued so far has left
   double wire = 0, quiet = 0, turnaround = 0;
   long bytes_out = 0, bytes_in = 0;
 
@@ -116,13 +116,10 @@ class TracedRegister : public kv::regsim::LinePeer {
   LineTrace& trace_;
 };
 
-constexpr int kStoreTables[][2] = {{5, 2400},  {16, 3000}, {17, 1200}, {18, 1800}, {24, 4000},
-                                   {25, 3600}, {29, 1000}, {31, 2000}, {33, 2500}, {34, 1500},
-                                   {60, 3000}, {61, 2000}, {62, 2800}};
+constexpr int kStoreTables[][2] = {{5, 2400},  {16, 3000}, {17, 1200}, {18, 1800}, {24, 4000}, {25, 3600}, {29, 1000},
+                                   {31, 2000}, {33, 2500}, {34, 1500}, {60, 3000}, {61, 2000}, {62, 2800}};
 
-void write(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+void write(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 // The store: register tables for the simulator, the poll list, an index as
 // an earlier call left it, and the block.

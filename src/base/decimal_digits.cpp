@@ -63,10 +63,9 @@ DecimalDigits exact_digits(double value) {
   // to_chars writes every requested digit exactly (and much faster than
   // the C library's printf).
   std::vector<char> text(static_cast<std::size_t>(count) + 16);
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific,
-                                    count - 1);
-  return from_scientific(std::string_view(text.data(), static_cast<std::size_t>(result.ptr - text.data())),
-                         value < 0);
+  const auto result =
+      std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific, count - 1);
+  return from_scientific(std::string_view(text.data(), static_cast<std::size_t>(result.ptr - text.data())), value < 0);
 }
 
 DecimalDigits significant_digits(double value, int significant) {

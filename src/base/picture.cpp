@@ -28,7 +28,9 @@ class PictureReader {
   explicit PictureReader(std::string_view picture) : picture_(picture) {}
 
   char at(std::size_t i) const { return i < picture_.size() ? picture_[i] : '\0'; }
-  bool has(std::size_t i, std::string_view token) const { return picture_.substr(std::min(i, picture_.size())).starts_with(token); }
+  bool has(std::size_t i, std::string_view token) const {
+    return picture_.substr(std::min(i, picture_.size())).starts_with(token);
+  }
 
   // A number field starts with "#", ".#", "**" or "$$".
   bool number_starts(std::size_t i) const {

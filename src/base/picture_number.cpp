@@ -95,8 +95,8 @@ std::string format_number_field(const NumberField& field, double value, bool is_
   const Signs signs = signs_for(field, value < 0);
   const bool sign_reserved = !field.leading_sign && !field.trailing_sign;
 
-  const std::string digits = field.exponent ? exponent_body(field, value, is_double, !sign_reserved)
-                                            : fixed_body(field, value, is_double);
+  const std::string digits =
+      field.exponent ? exponent_body(field, value, is_double, !sign_reserved) : fixed_body(field, value, is_double);
   std::string text = signs.before + (field.dollar ? "$" : "") + digits + signs.after;
   if (field.exponent && sign_reserved && signs.before.empty()) text = ' ' + text;
 

@@ -6,13 +6,13 @@
 namespace kv {
 
 struct NumberField {
-  int width = 0;           // characters the field covers in the picture
-  int whole_positions = 0; // "#", "," and the "**" / "$$" positions before the point
-  int places = 0;          // "#" after the point
-  bool point = false;      // "." present
-  bool commas = false;     // "," among the whole positions
-  bool star_fill = false;  // "**": leading spaces become "*"
-  bool dollar = false;     // "$$": a "$" right before the digits
+  int width = 0;               // characters the field covers in the picture
+  int whole_positions = 0;     // "#", "," and the "**" / "$$" positions before the point
+  int places = 0;              // "#" after the point
+  bool point = false;          // "." present
+  bool commas = false;         // "," among the whole positions
+  bool star_fill = false;      // "**": leading spaces become "*"
+  bool dollar = false;         // "$$": a "$" right before the digits
   bool leading_sign = false;   // "+" in front: "+" or "-" before the digits
   bool trailing_sign = false;  // "-" or "+" after the field
   bool trailing_plus = false;  // the trailing sign is "+" (shows "+" for positives)

@@ -42,8 +42,7 @@ enum ErrorNumber : int {
 class RunError : public std::runtime_error {
  public:
   explicit RunError(int number, std::string detail = {})
-      : std::runtime_error("error " + std::to_string(number) +
-                           (detail.empty() ? "" : ": " + detail)),
+      : std::runtime_error("error " + std::to_string(number) + (detail.empty() ? "" : ": " + detail)),
         number_(number),
         detail_(std::move(detail)) {}
   int number() const { return number_; }

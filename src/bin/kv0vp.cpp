@@ -2,8 +2,7 @@
 #include "tools/companions.h"
 
 int main(int argc, char** argv) {
-  return kv::job_main(argc, argv, {"kv0vp", "stand-in for the program that hand-off code 99 starts", "1.0"},
-                      [](kv::platform::Env& env, kv::Block& block) {
-                        return kv::tools::run_menu_standin(env, block, "KV0VP");
-                      });
+  return kv::job_main(
+      argc, argv, {"kv0vp", "stand-in for the program that hand-off code 99 starts", "1.0"},
+      [](kv::platform::Env& env, kv::Block& block) { return kv::tools::run_menu_standin(env, block, "KV0VP"); });
 }

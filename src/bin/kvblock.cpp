@@ -1,3 +1,5 @@
+#include "tools/kvblock.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -5,7 +7,6 @@
 #include <iostream>
 
 #include "platform/files.h"
-#include "tools/kvblock.h"
 
 // The program directory a new block names: the directory kvblock itself is in.
 static std::string own_directory() {

@@ -1,9 +1,10 @@
+#include "tools/kvcalendar.h"
+
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
-#include "tools/kvcalendar.h"
 
 int main(int argc, char** argv) {
   auto fs = kv::platform::make_posix_file_system();

@@ -1,9 +1,10 @@
+#include "tools/kvfinsetup.h"
+
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
-#include "tools/kvfinsetup.h"
 
 int main(int argc, char** argv) {
   auto fs = kv::platform::make_posix_file_system();

@@ -1,7 +1,8 @@
+#include "tools/kvpollset.h"
+
 #include <iostream>
 
 #include "platform/files.h"
-#include "tools/kvpollset.h"
 
 int main(int argc, char** argv) {
   auto fs = kv::platform::make_posix_file_system();

@@ -86,17 +86,18 @@ std::string build_calendar(const CalendarPlan& plan, CalendarSummary* summary) {
   std::vector<int> period_of(static_cast<std::size_t>(total) + 1, 0);
   int r = 1;
   for (int p = 1; p <= periods; ++p) {
-    for (int i = 0; i < plan.period_days[static_cast<std::size_t>(p - 1)]; ++i) period_of[static_cast<std::size_t>(r++)] = p;
+    for (int i = 0; i < plan.period_days[static_cast<std::size_t>(p - 1)]; ++i)
+      period_of[static_cast<std::size_t>(r++)] = p;
   }
   const int current_period = period_of[static_cast<std::size_t>(business_record)];
 
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(kCalendarRecords) * storefiles::kFinRecordLength);
   for (r = 1; r <= kCalendarRecords; ++r) {
-    FinRecord record = r <= total ? day_record(start + static_cast<float>(r - 1),
-                                               period_of[static_cast<std::size_t>(r)], (r - 1) / 7 + 1,
-                                               current_period, r <= business_record)
-                                  : empty_slot();
+    FinRecord record = r <= total
+                           ? day_record(start + static_cast<float>(r - 1), period_of[static_cast<std::size_t>(r)],
+                                        (r - 1) / 7 + 1, current_period, r <= business_record)
+                           : empty_slot();
     if (r == 1) record.set_orientation(plan.orientation);
     bytes.append(record.data(), storefiles::kFinRecordLength);
   }

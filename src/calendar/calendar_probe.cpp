@@ -11,8 +11,8 @@ storefiles::FinRecord CalendarReader::read(std::int64_t record) {
   return storefiles::FinRecord(bytes);
 }
 
-std::int64_t probe_search(CalendarReader& reader, std::string_view probe, const CalendarKey& key,
-                          std::int64_t first, std::int64_t last) {
+std::int64_t probe_search(CalendarReader& reader, std::string_view probe, const CalendarKey& key, std::int64_t first,
+                          std::int64_t last) {
   std::int64_t low = first, high = last;
   std::int64_t m = (low + high) / 2;
   std::string k = key(reader.read(m));

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "storefiles/fin_file.h"
 #include "platform/files.h"
+#include "storefiles/fin_file.h"
 
 namespace kv::calendar {
 
@@ -32,8 +32,8 @@ class CalendarReader {
 // last record whose key is less than the probe (record 1 when the probe is
 // less than every key and `first` is 1); a record whose key equals the probe
 // ends it there.
-std::int64_t probe_search(CalendarReader& reader, std::string_view probe, const CalendarKey& key,
-                          std::int64_t first, std::int64_t last);
+std::int64_t probe_search(CalendarReader& reader, std::string_view probe, const CalendarKey& key, std::int64_t first,
+                          std::int64_t last);
 
 // Keys of a day record: its day status (field 96) and its period key, the
 // period number as a two-character right-aligned decimal text (" 1" ... "20").

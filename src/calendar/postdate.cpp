@@ -31,8 +31,7 @@ double date_of(const FinRecord& record) {
 // First day of the period after the one that the probe for `period` + ".5"
 // ends on, when it belongs to `expected`; 0 otherwise.
 double first_day_after(CalendarReader& reader, int period, int expected, std::int64_t year_end_record) {
-  const std::int64_t before =
-      probe_search(reader, probe_after_period(period), record_period_key, 1, year_end_record);
+  const std::int64_t before = probe_search(reader, probe_after_period(period), record_period_key, 1, year_end_record);
   if (before >= kCalendarRecords) return 0;  // no calendar day follows
   const FinRecord next = reader.read(before + 1);
   return next.period() == expected ? date_of(next) : 0;

@@ -23,13 +23,13 @@
 namespace kv::calendar {
 
 struct PostingDates {
-  double today = 0;                  // the system date
-  char orientation = ' ';            // 'A' automatic, 'D' daily, 'W' weekly
-  double year_start = 0;             // date of record 1
-  double year_end = 0;               // last day before the empty slots
-  double business_date = 0;          // last reached day
-  Number current_period = 0;         // period of the business day
-  Number current_week = 0;           // week of the business day
+  double today = 0;           // the system date
+  char orientation = ' ';     // 'A' automatic, 'D' daily, 'W' weekly
+  double year_start = 0;      // date of record 1
+  double year_end = 0;        // last day before the empty slots
+  double business_date = 0;   // last reached day
+  Number current_period = 0;  // period of the business day
+  Number current_week = 0;    // week of the business day
   double period_start = 0;
   double period_end = 0;
   double previous_period_start = 0;  // 1 January 1980 in period 1

@@ -66,9 +66,15 @@ void date_order_screen(Job& job, const std::string& ext) {
 
 void stop_on_calendar_fault(Job& job, CalendarFault fault, const std::string& store_ext) {
   switch (fault) {
-    case CalendarFault::Orientation: orientation_screen(job, store_ext); break;
-    case CalendarFault::DateOrder: date_order_screen(job, store_ext); break;
-    default: calendar_error_screen(job, store_ext); break;
+    case CalendarFault::Orientation:
+      orientation_screen(job, store_ext);
+      break;
+    case CalendarFault::DateOrder:
+      date_order_screen(job, store_ext);
+      break;
+    default:
+      calendar_error_screen(job, store_ext);
+      break;
   }
   auto& speaker = *job.env().speaker;
   speaker.tone(500, 2);

@@ -1,11 +1,11 @@
 #include "convert/convert_job.h"
 
+#include "base/numeric.h"
+#include "base/run_error.h"
 #include "calendar/daynum.h"
 #include "convert/phases.h"
 #include "convert/table5_utility.h"
 #include "frame/error_handler.h"
-#include "base/numeric.h"
-#include "base/run_error.h"
 #include "storefiles/store_path.h"
 
 namespace kv::convert {
@@ -62,7 +62,8 @@ void ConvertJob::body() {
     if (!row) throw RunError(kSubscriptOutOfRange, "store number");
     b.store_ext = (*row)[7];
   });
-  stmt(120, [&] { fs().open_records(storefiles::store_file_path(b.data_dir, "dat", b.store_ext), kDefaultRecordLength); });
+  stmt(120,
+       [&] { fs().open_records(storefiles::store_file_path(b.data_dir, "dat", b.store_ext), kDefaultRecordLength); });
   int weekday = 1;
   stmt(130, [&] { weekday = conversion_weekday(b.conversion_date, clock().now().year); });
   stmt(140, [&] { run_ = std::make_unique<ConvertRun>(*this, b.data_dir, b.store_ext, weekday); });

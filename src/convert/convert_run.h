@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "storefiles/possub.h"
 #include "convert/table_file.h"
-#include "storefiles/table_index.h"
 #include "convert/text_buffer.h"
 #include "frame/job.h"
+#include "storefiles/possub.h"
+#include "storefiles/table_index.h"
 
 namespace kv::convert {
 

@@ -4,12 +4,12 @@
 #include <array>
 #include <cstring>
 
-#include "convert/phases.h"
-#include "storefiles/poll_setup.h"
 #include "base/number_style.h"
 #include "base/numeric.h"
 #include "base/picture.h"
+#include "convert/phases.h"
 #include "storefiles/mbf.h"
+#include "storefiles/poll_setup.h"
 #include "storefiles/store_file.h"
 
 namespace kv::convert {
@@ -48,10 +48,14 @@ int transaction_selector(ConvertRun& run) {
 
 float transactions_of(const TableRecord& record, int selector, int length) {
   switch (selector) {
-    case 2: return length == 23 ? static_cast<float>(record.digits(41, 46)) : 0.0f;
-    case 3: return static_cast<float>(record.digits(33, 36));
-    case 4: return static_cast<float>(record.digits(37, 40));
-    default: return static_cast<float>(record.digits(5, 8));
+    case 2:
+      return length == 23 ? static_cast<float>(record.digits(41, 46)) : 0.0f;
+    case 3:
+      return static_cast<float>(record.digits(33, 36));
+    case 4:
+      return static_cast<float>(record.digits(37, 40));
+    default:
+      return static_cast<float>(record.digits(5, 8));
   }
 }
 

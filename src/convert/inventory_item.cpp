@@ -41,8 +41,8 @@ InventoryItem read_inventory_item(const TableRecord& record, int number, const s
   item.unit2_index = static_cast<int>(record.hex(99, 100));
   item.unit2 = unit_name(units, item.unit2_index);
   item.unit1 = unit_name(units, record.hex(101, 102));
-  item.unit3 = unit3_index >= 1 && unit3_index <= static_cast<double>(units.size()) ? unit_name(units, unit3_index)
-                                                                                    : item.unit2;
+  item.unit3 =
+      unit3_index >= 1 && unit3_index <= static_cast<double>(units.size()) ? unit_name(units, unit3_index) : item.unit2;
   return item;
 }
 

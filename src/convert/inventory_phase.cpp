@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "convert/inventory_item.h"
-#include "convert/phases.h"
-#include "storefiles/whole_file.h"
-#include "storefiles/mbf.h"
 #include "base/number_style.h"
 #include "base/numeric.h"
 #include "base/picture.h"
 #include "base/run_error.h"
+#include "convert/inventory_item.h"
+#include "convert/phases.h"
+#include "storefiles/mbf.h"
 #include "storefiles/store_file.h"
 #include "storefiles/store_path.h"
+#include "storefiles/whole_file.h"
 
 namespace kv::convert {
 namespace {
@@ -101,8 +101,8 @@ class InventoryUpdate {
     });
     if (item.beginning < 0 || item.ending < 0) {
       run_.stmt(4330, [&] {
-        line_out(format_picture(kInvalidPicture, {static_cast<float>(item.number), item.name, item.beginning,
-                                                  item.ending}));
+        line_out(
+            format_picture(kInvalidPicture, {static_cast<float>(item.number), item.name, item.beginning, item.ending}));
         file_.set_text(1, item.name);
         file_.write(*record);
       });

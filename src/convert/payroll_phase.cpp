@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "convert/phases.h"
-#include "storefiles/whole_file.h"
 #include "base/number_style.h"
 #include "base/numeric.h"
 #include "base/picture.h"
 #include "base/run_error.h"
+#include "convert/phases.h"
 #include "storefiles/store_file.h"
+#include "storefiles/whole_file.h"
 
 namespace kv::convert {
 namespace {
@@ -99,7 +99,8 @@ Employee read_employee(const TableRecord& record, int length) {
     for (int j = 0; j < 3; ++j) {
       e.job_codes[j] = record.digits(13 + 2 * j, 14 + 2 * j);
       const int at = 19 + 4 * j;
-      e.hours[j] = static_cast<float>(record.digits(at, at + 1)) + static_cast<float>(record.digits(at + 2, at + 3)) / 60.0f;
+      e.hours[j] =
+          static_cast<float>(record.digits(at, at + 1)) + static_cast<float>(record.digits(at + 2, at + 3)) / 60.0f;
     }
     e.name = record.name(31, 50);
     e.raw = record.chars(1, 2) + " " + e.number_field + " " + record.chars(13, 18) + " " + record.chars(19, 30);
@@ -108,7 +109,8 @@ Employee read_employee(const TableRecord& record, int length) {
     for (int j = 0; j < 3; ++j) {
       e.job_codes[j] = record.digits(15 + 4 * j, 18 + 4 * j);
       const int at = 27 + 6 * j;
-      e.hours[j] = static_cast<float>(record.digits(at, at + 3)) + static_cast<float>(record.digits(at + 4, at + 5)) / 100.0f;
+      e.hours[j] =
+          static_cast<float>(record.digits(at, at + 3)) + static_cast<float>(record.digits(at + 4, at + 5)) / 100.0f;
     }
     e.name = record.name(45, 64);
     e.raw = record.chars(1, 4) + " " + e.number_field + " " + record.chars(15, 26) + " " + record.chars(27, 44);

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "convert/phases.h"
-#include "storefiles/whole_file.h"
-#include "storefiles/mbf.h"
 #include "base/number_style.h"
 #include "base/run_error.h"
+#include "convert/phases.h"
+#include "storefiles/mbf.h"
 #include "storefiles/store_file.h"
+#include "storefiles/whole_file.h"
 
 namespace kv::convert {
 namespace {
@@ -32,10 +32,10 @@ std::string written_number(float value) {
 }
 
 struct Sale {
-  float plu = 0;         // the PLU number looked up, modifiers as a fraction
-  std::string name;      // item name
-  std::string suffix;    // modifier names stored after the item name
-  std::string listed;    // the item name text of an exception line
+  float plu = 0;       // the PLU number looked up, modifiers as a fraction
+  std::string name;    // item name
+  std::string suffix;  // modifier names stored after the item name
+  std::string listed;  // the item name text of an exception line
   double item_code = 0;
   float amount = 0;
   double quantity = 0;
@@ -187,8 +187,8 @@ void one_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifie
       run.stmt(5210, [&] {
         ++counter;
         const std::string modifier = modifiers.record((7 - k) * g + j).name(1, kModifierChars);
-        sale = Sale{d.plu + static_cast<float>(j) / 10.0f, d.name, modifier, d.name + " " + modifier,
-                    d.item_code, 0, 0};
+        sale =
+            Sale{d.plu + static_cast<float>(j) / 10.0f, d.name, modifier, d.name + " " + modifier, d.item_code, 0, 0};
         take_totals(sale, totals.record(counter));
       });
       items.post(sale, d.plu_text);

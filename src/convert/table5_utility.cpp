@@ -1,12 +1,12 @@
 #include "convert/table5_utility.h"
 
-#include "convert/line_input.h"
-#include "convert/table_file.h"
-#include "storefiles/table_index.h"
 #include "base/number_style.h"
 #include "base/numeric.h"
 #include "base/picture.h"
+#include "convert/line_input.h"
+#include "convert/table_file.h"
 #include "storefiles/store_path.h"
+#include "storefiles/table_index.h"
 
 namespace kv::convert {
 namespace {
@@ -55,8 +55,7 @@ void run_table5_utility(Job& job) {
     job.stmt(8100, [&] {
       const TableRecord record = table.record(r);
       const std::string line =
-          format_picture(kListingPicture, {static_cast<float>(r), record.name(23, 42),
-                                           record.digits(13, 21) / 100,
+          format_picture(kListingPicture, {static_cast<float>(r), record.name(23, 42), record.digits(13, 21) / 100,
                                            static_cast<float>(record.digits(7, 11))});
       screen.print_line(line);
       if (to_printer) job.env().printer->write(line + "\r\n");

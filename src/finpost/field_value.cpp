@@ -24,9 +24,13 @@ double signed_pos_value(const storefiles::Instruction& instruction, const storef
   return instruction.sign == '-' ? -value : value;
 }
 
-int over_short_sign(const storefiles::FieldDefinition& definition) { return definition.over_short_sign == 'D' ? -1 : 1; }
+int over_short_sign(const storefiles::FieldDefinition& definition) {
+  return definition.over_short_sign == 'D' ? -1 : 1;
+}
 
-bool takes_part_in_over_short(const storefiles::FieldDefinition& definition) { return definition.over_short_flag == 'Y'; }
+bool takes_part_in_over_short(const storefiles::FieldDefinition& definition) {
+  return definition.over_short_flag == 'Y';
+}
 
 float add_over_short(float accumulator, int sign, double value) {
   return kv::to_single(static_cast<double>(accumulator) + sign * value);

@@ -15,13 +15,11 @@ constexpr int kStoreExtensionField = 7;
 }  // namespace
 
 bool same_program_name(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::toupper(x) == std::toupper(y);
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
 }
 
-PostingJob::PostingJob(platform::Env& env, Block& block)
-    : Job(env, block, kPostingProgramName, kPostingVersion) {}
+PostingJob::PostingJob(platform::Env& env, Block& block) : Job(env, block, kPostingProgramName, kPostingVersion) {}
 
 void PostingJob::close_all_files() {
   definitions_.reset();
@@ -81,10 +79,12 @@ void PostingJob::open_files() {
   const std::string& dir = block().data_dir;
   auto& s = screen();
   s.print_line("Opening field definition file...");
-  definitions_ = std::make_unique<storefiles::DefinitionFile>(fs(), storefiles::store_file_path(dir, "KVDDFINA", store_ext_));
+  definitions_ =
+      std::make_unique<storefiles::DefinitionFile>(fs(), storefiles::store_file_path(dir, "KVDDFINA", store_ext_));
   definitions_->ensure_created();
   s.print_line("Opening field instructions file...");
-  instructions_ = std::make_unique<storefiles::InstructionFile>(fs(), storefiles::store_file_path(dir, "KVDDFINB", store_ext_));
+  instructions_ =
+      std::make_unique<storefiles::InstructionFile>(fs(), storefiles::store_file_path(dir, "KVDDFINB", store_ext_));
   instructions_->ensure_created();
   s.print_line("Opening POS totals file...");
   pos_ = std::make_unique<storefiles::PosFile>(fs(), storefiles::store_file_path(dir, "KVDPOS", store_ext_));

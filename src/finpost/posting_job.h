@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "frame/job.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"
-#include "frame/job.h"
 
 namespace kv::finpost {
 

@@ -43,8 +43,8 @@ int last_transferred_field(std::int64_t definition_records) {
 }
 
 storefiles::FinRecord transfer_pos_totals(PostingFiles& files, const std::vector<std::int16_t>& lookup,
-                              std::int64_t posting_record, const TransferRules& rules,
-                              platform::Screen& screen) {
+                                          std::int64_t posting_record, const TransferRules& rules,
+                                          platform::Screen& screen) {
   storefiles::FinRecord record = files.fin.read(posting_record);
   float over_short = 0;
   const std::int64_t pos_records = files.pos.record_count();

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/screen.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"
-#include "platform/screen.h"
 
 namespace kv::finpost {
 
@@ -41,7 +41,7 @@ struct PostingFiles {
 // Reads the posting record, forms every field, writes the record back and
 // returns it as written. `lookup` is the instruction lookup table.
 storefiles::FinRecord transfer_pos_totals(PostingFiles& files, const std::vector<std::int16_t>& lookup,
-                              std::int64_t posting_record, const TransferRules& rules,
-                              platform::Screen& screen);
+                                          std::int64_t posting_record, const TransferRules& rules,
+                                          platform::Screen& screen);
 
 }  // namespace kv::finpost

@@ -8,8 +8,6 @@ std::array<Text, kStoreFields>* Block::store_row() {
   return &store_table[row];
 }
 
-const std::array<Text, kStoreFields>* Block::store_row() const {
-  return const_cast<Block*>(this)->store_row();
-}
+const std::array<Text, kStoreFields>* Block::store_row() const { return const_cast<Block*>(this)->store_row(); }
 
 }  // namespace kv

@@ -179,9 +179,12 @@ void set_block_item(Block& block, std::string_view key, std::string_view value) 
   std::visit(
       [&](auto member) {
         using T = std::remove_reference_t<decltype(block.*member)>;
-        if constexpr (std::is_same_v<T, Text>) block.*member = unescape_text(value);
-        else if constexpr (std::is_same_v<T, Number>) block.*member = parse_number(value);
-        else block.*member = parse_integer(value);
+        if constexpr (std::is_same_v<T, Text>)
+          block.*member = unescape_text(value);
+        else if constexpr (std::is_same_v<T, Number>)
+          block.*member = parse_number(value);
+        else
+          block.*member = parse_integer(value);
       },
       item->member);
 }
@@ -193,9 +196,12 @@ std::string get_block_item(const Block& block, std::string_view key) {
   return std::visit(
       [&](auto member) -> std::string {
         using T = std::remove_cv_t<std::remove_reference_t<decltype(block.*member)>>;
-        if constexpr (std::is_same_v<T, Text>) return escape_text(block.*member);
-        else if constexpr (std::is_same_v<T, Number>) return format_number(block.*member);
-        else return std::to_string(block.*member);
+        if constexpr (std::is_same_v<T, Text>)
+          return escape_text(block.*member);
+        else if constexpr (std::is_same_v<T, Number>)
+          return format_number(block.*member);
+        else
+          return std::to_string(block.*member);
       },
       item->member);
 }
@@ -211,8 +217,8 @@ std::string format_block(const Block& block) {
   for (int r = 0; r < kStoreRows; ++r)
     for (int f = 0; f < kStoreFields; ++f)
       if (!block.store_table[r][f].empty())
-        out += "store_table[" + std::to_string(r) + "][" + std::to_string(f) + "]=" +
-               escape_text(block.store_table[r][f]) + "\n";
+        out += "store_table[" + std::to_string(r) + "][" + std::to_string(f) +
+               "]=" + escape_text(block.store_table[r][f]) + "\n";
   for (int n = 0; n < kPolledFlags; ++n)
     if (!block.polled_flags[n].empty())
       out += "polled_flags[" + std::to_string(n) + "]=" + escape_text(block.polled_flags[n]) + "\n";

@@ -6,12 +6,9 @@
 namespace kv {
 namespace {
 
-constexpr const char* kLogPicture =
-    "PROG \\      \\  ERROR  ###  LINE  #####  DATE  \\        \\  TIME  \\      \\";
+constexpr const char* kLogPicture = "PROG \\      \\  ERROR  ###  LINE  #####  DATE  \\        \\  TIME  \\      \\";
 
-bool printer_trouble(int number) {
-  return number == kDeviceTimeout || number == kDeviceFault || number == kOutOfPaper;
-}
+bool printer_trouble(int number) { return number == kDeviceTimeout || number == kDeviceFault || number == kOutOfPaper; }
 
 // The printer-not-ready screen: Retry after ENTER, or leaves to the menu.
 TrapAction printer_not_ready(Job& job) {
@@ -48,8 +45,8 @@ TrapAction printer_not_ready(Job& job) {
 
 std::string kvdelog_line(const std::string& program_name, int error_number, double line, const std::string& date,
                          const std::string& time) {
-  return format_picture(kLogPicture, {program_name, static_cast<float>(error_number), static_cast<float>(line),
-                                      date, time});
+  return format_picture(kLogPicture,
+                        {program_name, static_cast<float>(error_number), static_cast<float>(line), date, time});
 }
 
 std::vector<std::string> marker_lines(const std::string& operation_marker) {

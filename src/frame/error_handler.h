@@ -18,8 +18,8 @@ enum class ErrhandForm { Short, Extended };
 TrapAction errhand(Job& job, int error_number, int line, ErrhandForm form);
 
 // The error log line: "PROG \      \  ERROR  ###  LINE  #####  DATE  \        \  TIME  \      \"
-std::string kvdelog_line(const std::string& program_name, int error_number, double line,
-                         const std::string& date, const std::string& time);
+std::string kvdelog_line(const std::string& program_name, int error_number, double line, const std::string& date,
+                         const std::string& time);
 // The marker lines "       REV = ..." and " OPERATION = ..." when the
 // marker's first comma stands at position 3 or later; none otherwise.
 std::vector<std::string> marker_lines(const std::string& operation_marker);

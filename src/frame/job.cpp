@@ -4,8 +4,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "frame/error_handler.h"
 #include "frame/block_file.h"
+#include "frame/error_handler.h"
 
 namespace kv {
 
@@ -91,10 +91,17 @@ void Job::trap_hand_off(const std::string& name) {
 void Job::color_pair(int pair) {
   Number fg = block_.normal_fg, bg = block_.normal_bg;
   switch (pair) {
-    case 2: fg = block_.title_fg, bg = block_.title_bg; break;
-    case 3: fg = block_.pair3_fg, bg = block_.pair3_bg; break;
-    case 4: fg = block_.pair4_fg, bg = block_.pair4_bg; break;
-    default: break;
+    case 2:
+      fg = block_.title_fg, bg = block_.title_bg;
+      break;
+    case 3:
+      fg = block_.pair3_fg, bg = block_.pair3_bg;
+      break;
+    case 4:
+      fg = block_.pair4_fg, bg = block_.pair4_bg;
+      break;
+    default:
+      break;
   }
   screen().color(static_cast<int>(fg), static_cast<int>(bg));
 }
@@ -116,8 +123,7 @@ int run_job(Job& job) {
   return 0;
 }
 
-int job_main(int argc, char** argv, const ProgramInfo& info,
-             const std::function<int(platform::Env&, Block&)>& run) {
+int job_main(int argc, char** argv, const ProgramInfo& info, const std::function<int(platform::Env&, Block&)>& run) {
   if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
     std::cout << info.file_name << ": " << info.summary << "\n"
               << "Usage: " << info.file_name << " [--help | --version]\n"

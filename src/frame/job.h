@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "frame/block.h"
 #include "base/run_error.h"
+#include "frame/block.h"
 #include "platform/env.h"
 
 namespace kv {
@@ -31,8 +31,8 @@ enum class TrapAction { Resume, Retry };
 
 // Which run states let a job's body run.
 enum class RunStateRule {
-  OnlyTwo,          // every job: run state 2
-  TwoOrUtility,     // the conversion job: 2 runs the job, 0 its utility mode
+  OnlyTwo,       // every job: run state 2
+  TwoOrUtility,  // the conversion job: 2 runs the job, 0 its utility mode
 };
 
 enum class PrologueOutcome { Run, Utility };
@@ -125,8 +125,7 @@ struct ProgramInfo {
   const char* summary;    // one line for --help
   const char* version;    // version literal
 };
-int job_main(int argc, char** argv, const ProgramInfo& info,
-             const std::function<int(platform::Env&, Block&)>& run);
+int job_main(int argc, char** argv, const ProgramInfo& info, const std::function<int(platform::Env&, Block&)>& run);
 
 // Runs a job object the way job_main does: JobEnd becomes the status.
 int run_job(Job& job);

@@ -25,10 +25,10 @@ class Clock {
   virtual void sleep(double seconds) = 0;
 };
 
-std::string date_text(const LocalTime& t);         // MM-DD-YYYY
-std::string time_text(const LocalTime& t);         // HH:MM:SS
-double seconds_since_midnight(const LocalTime& t); // with its fraction
-std::string kv_now_text(const LocalTime& t);       // YYYY-MM-DD HH:MM:SS.fff, as KV_NOW takes it
+std::string date_text(const LocalTime& t);          // MM-DD-YYYY
+std::string time_text(const LocalTime& t);          // HH:MM:SS
+double seconds_since_midnight(const LocalTime& t);  // with its fraction
+std::string kv_now_text(const LocalTime& t);        // YYYY-MM-DD HH:MM:SS.fff, as KV_NOW takes it
 // Parses a KV_NOW value; nullopt when malformed.
 std::optional<LocalTime> parse_kv_now(const std::string& text);
 // The calendar time `seconds` later (earlier when negative); local time is

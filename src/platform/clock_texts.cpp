@@ -40,9 +40,7 @@ std::string time_text(const LocalTime& t) {
   return buf;
 }
 
-double seconds_since_midnight(const LocalTime& t) {
-  return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction;
-}
+double seconds_since_midnight(const LocalTime& t) { return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction; }
 
 std::string kv_now_text(const LocalTime& t) {
   // Milliseconds cut, not rounded, so that the clock never runs ahead.
@@ -57,8 +55,7 @@ std::string kv_now_text(const LocalTime& t) {
 
 std::optional<LocalTime> parse_kv_now(const std::string& text) {
   LocalTime t;
-  if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-      text[16] != ':')
+  if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
     return std::nullopt;
   if (!digits(text, 0, 4, t.year) || !digits(text, 5, 2, t.month) || !digits(text, 8, 2, t.day) ||
       !digits(text, 11, 2, t.hour) || !digits(text, 14, 2, t.minute) || !digits(text, 17, 2, t.second))
@@ -74,8 +71,8 @@ std::optional<LocalTime> parse_kv_now(const std::string& text) {
     }
     if (t.fraction >= 1.0) t.fraction = std::nextafter(1.0, 0.0);
   }
-  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month) ||
-      t.hour > 23 || t.minute > 59 || t.second > 59)
+  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month) || t.hour > 23 ||
+      t.minute > 59 || t.second > 59)
     return std::nullopt;
   return t;
 }

@@ -25,7 +25,7 @@ struct Env {
   Speaker* speaker = nullptr;
   Launcher* launcher = nullptr;
   SerialPorts* serial = nullptr;
-  std::string block_path = "KVBLOCK";  // KV_BLOCK
+  std::string block_path = "KVBLOCK";      // KV_BLOCK
   std::string access_code = "4817302651";  // KV_ACCESS_CODE
   // KV_NOW was set: a hand-off sets it to the suite's current time, so the
   // next program runs on from here.

@@ -84,8 +84,7 @@ class FileSystem {
   virtual std::optional<std::string> read_file(const std::string& path, PathMode mode = PathMode::Suite) = 0;
   // Writes a temporary file in the same directory, then renames it over the
   // target, so readers see the old or the new content, never a mixture.
-  virtual void replace_file(const std::string& path, std::string_view content,
-                            PathMode mode = PathMode::Suite) = 0;
+  virtual void replace_file(const std::string& path, std::string_view content, PathMode mode = PathMode::Suite) = 0;
   // A missing file is RunError(53).
   virtual void remove(const std::string& path, PathMode mode = PathMode::Suite) = 0;
   // Renames from over to (to is replaced when it exists).

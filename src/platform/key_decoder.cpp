@@ -10,40 +10,70 @@ using namespace std::string_literals;
 // The PC scan code key of a "CSI n ~" sequence.
 std::optional<std::string> tilde_key(int n) {
   switch (n) {
-    case 1: case 7: return "\0G"s;   // home
-    case 2: return "\0R"s;           // insert
-    case 3: return "\0S"s;           // delete
-    case 4: case 8: return "\0O"s;   // end
-    case 5: return "\0I"s;           // page up
-    case 6: return "\0Q"s;           // page down
-    case 11: return "\0;"s;          // F1-F5 (older xterm, rxvt)
-    case 12: return "\0<"s;
-    case 13: return "\0="s;
-    case 14: return "\0>"s;
-    case 15: return "\0?"s;
-    case 17: return "\0@"s;          // F6-F10
-    case 18: return "\0A"s;
-    case 19: return "\0B"s;
-    case 20: return "\0C"s;
-    case 21: return "\0D"s;
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return "\0G"s;  // home
+    case 2:
+      return "\0R"s;  // insert
+    case 3:
+      return "\0S"s;  // delete
+    case 4:
+    case 8:
+      return "\0O"s;  // end
+    case 5:
+      return "\0I"s;  // page up
+    case 6:
+      return "\0Q"s;  // page down
+    case 11:
+      return "\0;"s;  // F1-F5 (older xterm, rxvt)
+    case 12:
+      return "\0<"s;
+    case 13:
+      return "\0="s;
+    case 14:
+      return "\0>"s;
+    case 15:
+      return "\0?"s;
+    case 17:
+      return "\0@"s;  // F6-F10
+    case 18:
+      return "\0A"s;
+    case 19:
+      return "\0B"s;
+    case 20:
+      return "\0C"s;
+    case 21:
+      return "\0D"s;
+    default:
+      return std::nullopt;
   }
 }
 
 // The key of a final letter (CSI or SS3).
 std::optional<std::string> letter_key(char c) {
   switch (c) {
-    case 'A': return "\0H"s;
-    case 'B': return "\0P"s;
-    case 'C': return "\0M"s;
-    case 'D': return "\0K"s;
-    case 'H': return "\0G"s;
-    case 'F': return "\0O"s;
-    case 'P': return "\0;"s;
-    case 'Q': return "\0<"s;
-    case 'R': return "\0="s;
-    case 'S': return "\0>"s;
-    default: return std::nullopt;
+    case 'A':
+      return "\0H"s;
+    case 'B':
+      return "\0P"s;
+    case 'C':
+      return "\0M"s;
+    case 'D':
+      return "\0K"s;
+    case 'H':
+      return "\0G"s;
+    case 'F':
+      return "\0O"s;
+    case 'P':
+      return "\0;"s;
+    case 'Q':
+      return "\0<"s;
+    case 'R':
+      return "\0="s;
+    case 'S':
+      return "\0>"s;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -112,7 +142,7 @@ std::optional<std::string> KeyDecoder::next_terminal(bool more_may_come) {
       if (auto key = letter_key(seq[2])) return key;
       continue;
     }
-    if (kind != '[') return take(1);  // ESC followed by a key of its own
+    if (kind != '[') return take(1);                   // ESC followed by a key of its own
     if (pending_.size() >= 3 && pending_[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
       if (pending_.size() < 4) {
         if (more_may_come) return std::nullopt;

@@ -17,11 +17,9 @@ struct NamedKey {
 const std::vector<NamedKey>& named_keys() {
   using namespace std::string_literals;
   static const std::vector<NamedKey> kKeys = {
-      {"ENTER", "\r"},      {"ESC", "\x1B"},      {"BS", "\b"},         {"F1", "\0;"s},
-      {"F2", "\0<"s},       {"F3", "\0="s},       {"F4", "\0>"s},       {"F5", "\0?"s},
-      {"F6", "\0@"s},       {"F7", "\0A"s},       {"F8", "\0B"s},       {"F9", "\0C"s},
-      {"F10", "\0D"s},      {"UP", "\0H"s},       {"DOWN", "\0P"s},     {"LEFT", "\0K"s},
-      {"RIGHT", "\0M"s},    {"LBRACE", "{"},
+      {"ENTER", "\r"}, {"ESC", "\x1B"}, {"BS", "\b"},     {"F1", "\0;"s},   {"F2", "\0<"s},    {"F3", "\0="s},
+      {"F4", "\0>"s},  {"F5", "\0?"s},  {"F6", "\0@"s},   {"F7", "\0A"s},   {"F8", "\0B"s},    {"F9", "\0C"s},
+      {"F10", "\0D"s}, {"UP", "\0H"s},  {"DOWN", "\0P"s}, {"LEFT", "\0K"s}, {"RIGHT", "\0M"s}, {"LBRACE", "{"},
   };
   return kKeys;
 }

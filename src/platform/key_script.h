@@ -11,8 +11,8 @@
 namespace kv::platform {
 
 struct KeyStep {
-  std::string key;     // the PC key code; empty for a wait
-  double wait = 0;     // seconds, for a wait step
+  std::string key;  // the PC key code; empty for a wait
+  double wait = 0;  // seconds, for a wait step
   bool is_wait() const { return key.empty(); }
   bool operator==(const KeyStep&) const = default;
 };

@@ -33,8 +33,7 @@ class PosixFileSystem : public FileSystem {
     return static_cast<std::uint64_t>(st.st_size);
   }
 
-  std::unique_ptr<RecordFile> open_records(const std::string& path, std::size_t record_length,
-                                           PathMode mode) override {
+  std::unique_ptr<RecordFile> open_records(const std::string& path, std::size_t record_length, PathMode mode) override {
     return open_posix_records(resolve(path, mode), record_length);
   }
 
@@ -101,8 +100,7 @@ class PosixFileSystem : public FileSystem {
   static std::string temp_name_for(const std::string& real) {
     static std::atomic<unsigned> counter{0};
     SplitPath parts = split_path(real);
-    return parts.dir + "." + parts.name + ".tmp" + std::to_string(::getpid()) + "_" +
-           std::to_string(counter++);
+    return parts.dir + "." + parts.name + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
   }
 };
 

@@ -14,8 +14,7 @@ bool accepted_option(std::uint8_t option) {
 }
 
 std::string big_endian32(std::uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
 }
 
 std::string com_port(std::uint8_t code, std::string_view value) {
@@ -67,8 +66,7 @@ void Rfc2217ClientProtocol::on_event(const Event& e) {
       }
       if (e.option == kOptionComPort) agreed_ = true;
       // The opening already offered the Com Port option.
-      if (e.option != kOptionComPort && will_sent_.insert(e.option).second)
-        replies_ += negotiation(kWill, e.option);
+      if (e.option != kOptionComPort && will_sent_.insert(e.option).second) replies_ += negotiation(kWill, e.option);
       break;
     case Event::Kind::Wont:
     case Event::Kind::Dont:

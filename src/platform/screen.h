@@ -49,15 +49,18 @@ class Screen {
   // every wait for a key press, and before the job ends or hands on.
   void set_dump_path(std::string path);
 
-  void cls();                       // blank screen in the current colours, cursor home
-  void locate(int row, int col);    // 1-based
-  void color(int fg, int bg);       // BASIC COLOR: 0-15 fg (16-31 blink), 0-7 bg
+  void cls();                     // blank screen in the current colours, cursor home
+  void locate(int row, int col);  // 1-based
+  void color(int fg, int bg);     // BASIC COLOR: 0-15 fg (16-31 blink), 0-7 bg
   // PRINT without a trailing line end: bytes go to the cells at the cursor;
   // CR and LF end the line, 0x07 rings the bell; past column 80 the text
   // wraps, past row 25 the whole screen scrolls up.
   void print(std::string_view bytes);
   // PRINT with its line end.
-  void print_line(std::string_view bytes) { print(bytes); print("\r"); }
+  void print_line(std::string_view bytes) {
+    print(bytes);
+    print("\r");
+  }
 
   int row() const { return row_; }
   int col() const { return col_; }

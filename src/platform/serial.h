@@ -47,8 +47,7 @@ struct SerialOptions {
 SerialOptions parse_serial_options(std::string_view text);
 
 // `port` with the options applied to what it writes.
-std::unique_ptr<SerialPort> with_serial_options(std::unique_ptr<SerialPort> port,
-                                                const std::string& options);
+std::unique_ptr<SerialPort> with_serial_options(std::unique_ptr<SerialPort> port, const std::string& options);
 
 // Opens one setting, without options: "rfc2217://HOST:PORT" (HOST a name,
 // an IPv4 address or [IPv6]) is a network serial port, anything else a

@@ -53,10 +53,8 @@ SerialOptions parse_serial_options(std::string_view text) {
   return options;
 }
 
-std::unique_ptr<SerialPort> with_serial_options(std::unique_ptr<SerialPort> port,
-                                                const std::string& options) {
-  if (parse_serial_options(options).line_feed_after_cr)
-    return std::make_unique<LineFeedAfterCr>(std::move(port));
+std::unique_ptr<SerialPort> with_serial_options(std::unique_ptr<SerialPort> port, const std::string& options) {
+  if (parse_serial_options(options).line_feed_after_cr) return std::make_unique<LineFeedAfterCr>(std::move(port));
   return port;
 }
 

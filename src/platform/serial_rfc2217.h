@@ -27,7 +27,6 @@ struct Rfc2217Timeouts {
 // 1 stop bit and asks for modem state reports, then waits (bounded) for the
 // first report so the carrier is known. A refused connection, a server that
 // does not speak the option, a bad host: RunError(68).
-std::unique_ptr<SerialPort> open_rfc2217_port(const Rfc2217Address& address,
-                                              const Rfc2217Timeouts& timeouts = {});
+std::unique_ptr<SerialPort> open_rfc2217_port(const Rfc2217Address& address, const Rfc2217Timeouts& timeouts = {});
 
 }  // namespace kv::platform

@@ -22,15 +22,17 @@ void Parser::feed(std::string_view input, std::vector<Event>& out) {
     const auto b = static_cast<std::uint8_t>(c);
     switch (state_) {
       case State::Data:
-        if (b == kIac) state_ = State::Iac;
-        else emit_data(c, out);
+        if (b == kIac)
+          state_ = State::Iac;
+        else
+          emit_data(c, out);
         break;
       case State::Iac:
         state_ = State::Data;
         if (b == kIac) {
           emit_data(c, out);
         } else if (b == kWill || b == kWont || b == kDo || b == kDont) {
-          pending_ = b == kWill ? Event::Kind::Will
+          pending_ = b == kWill   ? Event::Kind::Will
                      : b == kWont ? Event::Kind::Wont
                      : b == kDo   ? Event::Kind::Do
                                   : Event::Kind::Dont;
@@ -48,8 +50,10 @@ void Parser::feed(std::string_view input, std::vector<Event>& out) {
         state_ = State::Data;
         break;
       case State::Sub:
-        if (b == kIac) state_ = State::SubIac;
-        else sub_.push_back(c);
+        if (b == kIac)
+          state_ = State::SubIac;
+        else
+          sub_.push_back(c);
         break;
       case State::SubIac:
         if (b == kIac) {

@@ -26,8 +26,8 @@ inline constexpr std::uint8_t kOptionComPort = 44;
 // One thing found in the byte stream, in the order it came.
 struct Event {
   enum class Kind {
-    Data,            // `bytes`: line data, IAC IAC already undone
-    Will,            // `option`
+    Data,  // `bytes`: line data, IAC IAC already undone
+    Will,  // `option`
     Wont,
     Do,
     Dont,

@@ -25,8 +25,7 @@ void sleep_seconds(double seconds) {
   if (!(seconds > 0)) return;
   double whole = std::floor(seconds);
   timespec ts{static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
-  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
+  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 class TerminalKeyboard : public Keyboard {

@@ -164,8 +164,10 @@ std::string CallLine::read_register_line(double char_timeout) {
     }
     const long now = whole_seconds();
     if (now - start >= 30 || now - last > timeout) return line;
-    if (arrived) clock_.sleep(arrival.gather(line.size(), expected_line_length_));
-    else wait_input(kWaitSlice);
+    if (arrived)
+      clock_.sleep(arrival.gather(line.size(), expected_line_length_));
+    else
+      wait_input(kWaitSlice);
   }
 }
 

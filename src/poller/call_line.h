@@ -21,8 +21,8 @@
 namespace kv::poller {
 
 struct CallClock {
-  double call_start = 0;   // monotonic; every "Timer" value is the time since
-  double time_limit = 0;   // monotonic end of the call (start of the job + 2700 s)
+  double call_start = 0;  // monotonic; every "Timer" value is the time since
+  double time_limit = 0;  // monotonic end of the call (start of the job + 2700 s)
 };
 
 class CallLine {

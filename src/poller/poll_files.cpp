@@ -26,7 +26,6 @@ int header_hex(std::string_view data, std::size_t first, std::size_t last) {
   return wire::hex_value(data.substr(first - 1, last - first + 1));
 }
 
-
 }  // namespace
 
 IndexFields fields_from_header(std::string_view data) {

@@ -16,7 +16,6 @@ std::string three_digit(int table);
 // "DAT" + three digits; table 34 alone is "DATP034".
 std::string table_file_stem(int table);
 
-
 // The seven fields of a table index record.
 struct IndexFields {
   int table = 0;          // field 1, width 3

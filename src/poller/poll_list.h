@@ -12,10 +12,10 @@ namespace kv::poller {
 inline constexpr int kEndOfDayCode = 99;
 
 struct PollList {
-  std::vector<int> logged;   // every included number, 99 too, for the log line
-  std::vector<int> tables;   // the listed tables (without 99), not yet ended by 0
-  bool end_of_day = false;   // 99 was included
-  int selection_mode = 0;    // 0, 1 or 2 after the build
+  std::vector<int> logged;  // every included number, 99 too, for the log line
+  std::vector<int> tables;  // the listed tables (without 99), not yet ended by 0
+  bool end_of_day = false;  // 99 was included
+  int selection_mode = 0;   // 0, 1 or 2 after the build
 };
 
 // Entries first..last of the set-up list: 1..34 with a new index, else

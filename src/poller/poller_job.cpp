@@ -4,13 +4,13 @@
 
 #include "base/numeric.h"
 #include "base/picture.h"
-#include "wire/framing.h"
 #include "poller/modem.h"
 #include "poller/poll_files.h"
 #include "poller/poll_screen.h"
 #include "storefiles/poll_setup.h"
 #include "storefiles/store_path.h"
 #include "storefiles/table_index.h"
+#include "wire/framing.h"
 
 namespace kv::poller {
 namespace {
@@ -51,7 +51,8 @@ void PollerJob::body() {
 
 void PollerJob::call() {
   auto& row = store_row();
-  if (val(row[1]) == 1) block().polled_flags[static_cast<std::size_t>(block().store_number)] = std::string(kFlagLength, '0');
+  if (val(row[1]) == 1)
+    block().polled_flags[static_cast<std::size_t>(block().store_number)] = std::string(kFlagLength, '0');
   open_port();
   block().store_ext = row[7];
   block().poll_result.clear();
@@ -131,7 +132,8 @@ void PollerJob::write_index(const std::vector<std::string>& records) {
 PollList PollerJob::read_poll_list() {
   std::array<char, storefiles::kSetupRecordLength> record{};
   stmt(500, [&] { setup_->read(storefiles::kPollListRecord, record.data()); });
-  const PollList list = build_poll_list(storefiles::poll_list_entries(record.data()), index_new_, block().labour_option == "Y");
+  const PollList list =
+      build_poll_list(storefiles::poll_list_entries(record.data()), index_new_, block().labour_option == "Y");
   setup_.reset();
   return list;
 }
@@ -145,8 +147,7 @@ void PollerJob::show_poll_list(const PollList& list) {
     screen().print(format_picture(picture, {static_cast<float>(t)}));
   }
   log_.line(" ");
-  show_at(screen(), 11, 8,
-          std::string("** End-of-Day will ") + (list.end_of_day ? "" : "NOT ") + "be performed. **");
+  show_at(screen(), 11, 8, std::string("** End-of-Day will ") + (list.end_of_day ? "" : "NOT ") + "be performed. **");
 }
 
 void PollerJob::fetch_tables(const PollList& list) {

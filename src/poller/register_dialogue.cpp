@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "base/picture.h"
-#include "wire/framing.h"
 #include "poller/poll_files.h"
 #include "poller/poll_screen.h"
 #include "storefiles/table_index.h"
+#include "wire/framing.h"
 
 namespace kv::poller {
 
@@ -39,12 +39,7 @@ class RegisterDialogue::TableFile {
 
 RegisterDialogue::RegisterDialogue(CallLine& line, platform::Screen& screen, CommLog& log, platform::FileSystem& fs,
                                    Statements& statements, std::string access_code)
-    : line_(line),
-      screen_(screen),
-      log_(log),
-      fs_(fs),
-      statements_(statements),
-      access_code_(std::move(access_code)) {}
+    : line_(line), screen_(screen), log_(log), fs_(fs), statements_(statements), access_code_(std::move(access_code)) {}
 
 void RegisterDialogue::logon(int& speed_fallbacks) {
   if (speed_fallbacks == 0) show_at(screen_, 9, 40, "2400 Baud");
@@ -94,9 +89,9 @@ void RegisterDialogue::advance_block_counter() {
 }
 
 void RegisterDialogue::show_counts() {
-  show_at(screen_, 12, 40,
-          format_picture("Blocks: ###   NAKs: ###",
-                         {static_cast<float>(block_count_), static_cast<float>(nak_count_)}));
+  show_at(
+      screen_, 12, 40,
+      format_picture("Blocks: ###   NAKs: ###", {static_cast<float>(block_count_), static_cast<float>(nak_count_)}));
 }
 
 void RegisterDialogue::fetch_table(int table, int byte_count, const std::string& path) {

@@ -71,8 +71,10 @@ void LineSimulator::from_poller(std::string_view bytes, double now) {
   if (line_deaf()) return;  // at the wrong speed nothing readable arrives
   std::string seven_bit(bytes);
   for (char& c : seven_bit) c = static_cast<char>(c & 0x7F);
-  if (mode_ == LineMode::Modem && !modem_.online()) modem_.input(seven_bit, now, baud_);
-  else if (connected_) peer_->received(seven_bit, baud_);
+  if (mode_ == LineMode::Modem && !modem_.online())
+    modem_.input(seven_bit, now, baud_);
+  else if (connected_)
+    peer_->received(seven_bit, baud_);
   collect(now);
 }
 

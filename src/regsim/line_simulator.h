@@ -69,11 +69,11 @@ class LineSimulator {
   bool connected_ = false;  // the register is on the line
   bool dropped_once_ = false;
   double next_tick_ = 0;
-  std::string ready_;            // reached the poller, not yet handed out
-  std::string pending_;          // bytes waiting for the line
-  std::string pending_source_;   // per byte: 'M' modem, 'R' register
-  double line_free_at_ = 0;      // when the character now on the line ends
-  bool at_line_start_ = true;    // register output: next byte starts a line
+  std::string ready_;           // reached the poller, not yet handed out
+  std::string pending_;         // bytes waiting for the line
+  std::string pending_source_;  // per byte: 'M' modem, 'R' register
+  double line_free_at_ = 0;     // when the character now on the line ends
+  bool at_line_start_ = true;   // register output: next byte starts a line
   bool in_block_ = false;
   int blocks_sent_ = 0;
 };

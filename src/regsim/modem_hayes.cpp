@@ -54,8 +54,10 @@ void HayesModem::run_line(const std::string& line, double now) {
     if (c != ' ') upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   if (upper.size() < 2 || upper[0] != 'A' || upper[1] != 'T') return;  // not a command: no answer
   const bool ok = run_commands(upper.substr(2), now);
-  if (!ok) result("ERROR", 4);
-  else if (state_ == State::Command) result("OK", 0);
+  if (!ok)
+    result("ERROR", 4);
+  else if (state_ == State::Command)
+    result("OK", 0);
 }
 
 bool HayesModem::run_commands(const std::string& s, double now) {
@@ -70,8 +72,12 @@ bool HayesModem::run_commands(const std::string& s, double now) {
         verbose_ = true;
         s_registers_ = default_registers();
         break;
-      case 'E': echo_ = number_at(s, i, 0) != 0; break;
-      case 'V': verbose_ = number_at(s, i, 0) != 0; break;
+      case 'E':
+        echo_ = number_at(s, i, 0) != 0;
+        break;
+      case 'V':
+        verbose_ = number_at(s, i, 0) != 0;
+        break;
       case 'S': {
         const int reg = number_at(s, i, -1);
         if (reg < 0 || i >= s.size()) return false;
@@ -93,15 +99,28 @@ bool HayesModem::run_commands(const std::string& s, double now) {
         dial_fails_ = settings_.no_carrier;
         dial_ends_at_ = now + (dial_fails_ ? s_registers_[7] : settings_.dial_seconds);
         return true;
-      case 'H': number_at(s, i, 0); break;
+      case 'H':
+        number_at(s, i, 0);
+        break;
       case '&':
       case '\\':
         if (i >= s.size()) return false;
         ++i;
         number_at(s, i, 0);
         break;
-      case 'Q': case 'T': case 'P': case 'X': case 'L': case 'M': case 'I': case 'N': case 'W': case 'Y':
-      case 'B': case 'C': case 'F':
+      case 'Q':
+      case 'T':
+      case 'P':
+      case 'X':
+      case 'L':
+      case 'M':
+      case 'I':
+      case 'N':
+      case 'W':
+      case 'Y':
+      case 'B':
+      case 'C':
+      case 'F':
         number_at(s, i, 0);
         break;
       default:
@@ -119,9 +138,12 @@ bool HayesModem::advance(double now, int baud) {
     return false;
   }
   state_ = State::Online;
-  if (baud == 1200) result("CONNECT 1200", 5);
-  else if (baud == 2400) result("CONNECT 2400", 10);
-  else result(("CONNECT " + std::to_string(baud)).c_str(), 1);
+  if (baud == 1200)
+    result("CONNECT 1200", 5);
+  else if (baud == 2400)
+    result("CONNECT 2400", 10);
+  else
+    result(("CONNECT " + std::to_string(baud)).c_str(), 1);
   return true;
 }
 
@@ -133,8 +155,10 @@ void HayesModem::carrier_lost() {
 }
 
 void HayesModem::result(const char* words, int number) {
-  if (verbose_) output_ += std::string("\r\n") + words + "\r\n";
-  else output_ += std::to_string(number) + "\r";
+  if (verbose_)
+    output_ += std::string("\r\n") + words + "\r\n";
+  else
+    output_ += std::to_string(number) + "\r";
 }
 
 std::string HayesModem::take_output() {

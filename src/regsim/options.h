@@ -15,8 +15,8 @@ enum class LineMode {
 
 struct RegsimOptions {
   std::string listen_host = "127.0.0.1";  // loopback only
-  int listen_port = 0;                     // 0: any free port
-  std::string port_file;                   // the chosen port is written here
+  int listen_port = 0;                    // 0: any free port
+  std::string port_file;                  // the chosen port is written here
   LineMode mode = LineMode::Modem;
   bool echo = true;           // the modem's command echo after a reset (E1)
   double scale = 1.0;         // line time runs this many times faster

@@ -1,9 +1,10 @@
 // The simulator's register: tables from --tables, faults from --fault, the
 // access code from KV_ACCESS_CODE (as the poller takes it).
+#include "regsim/register_factory.h"
+
 #include <cstdlib>
 #include <iostream>
 
-#include "regsim/register_factory.h"
 #include "regsim/register_peer.h"
 #include "regsim/register_table_files.h"
 

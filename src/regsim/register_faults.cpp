@@ -37,14 +37,10 @@ struct Shape {
 
 const std::map<std::string, Shape>& shapes() {
   static const std::map<std::string, Shape> known = {
-      {"corrupt", {FaultKind::Corrupt, 2, 1}},
-      {"sequence", {FaultKind::Sequence, 2, 1}},
-      {"block-silence", {FaultKind::Silence, 2, 1}},
-      {"babble", {FaultKind::Babble, 2, 0}},
-      {"error-block", {FaultKind::ErrorBlock, 1, 1}},
-      {"corrupt-header", {FaultKind::CorruptHeader, 1, 1}},
-      {"enquiry-junk", {FaultKind::EnquiryJunk, 1, 1}},
-      {"no-end", {FaultKind::NoEnd, 1, 0}},
+      {"corrupt", {FaultKind::Corrupt, 2, 1}},          {"sequence", {FaultKind::Sequence, 2, 1}},
+      {"block-silence", {FaultKind::Silence, 2, 1}},    {"babble", {FaultKind::Babble, 2, 0}},
+      {"error-block", {FaultKind::ErrorBlock, 1, 1}},   {"corrupt-header", {FaultKind::CorruptHeader, 1, 1}},
+      {"enquiry-junk", {FaultKind::EnquiryJunk, 1, 1}}, {"no-end", {FaultKind::NoEnd, 1, 0}},
   };
   return known;
 }

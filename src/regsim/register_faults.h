@@ -37,10 +37,10 @@ enum class FaultKind {
 
 struct Fault {
   FaultKind kind{};
-  int table = -1;   // -1: every table
-  int block = 0;    // 1-based block of a table request
-  int times = 1;    // how many times it strikes; for enquiry-junk the enquiries
-  int lines = 1;    // enquiry-junk: junk lines per answer
+  int table = -1;  // -1: every table
+  int block = 0;   // 1-based block of a table request
+  int times = 1;   // how many times it strikes; for enquiry-junk the enquiries
+  int lines = 1;   // enquiry-junk: junk lines per answer
   bool matches(int t) const { return table < 0 || table == t; }
 };
 

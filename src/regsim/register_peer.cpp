@@ -1,6 +1,5 @@
 #include "regsim/register_peer.h"
 
-
 #include <utility>
 
 #include "wire/framing.h"
@@ -35,8 +34,8 @@ std::string block_header(int table, int start, int length) {
 // sizes, 13-14 the unused value, 17-18 record length, 19-22 byte count.
 std::string header_data(const RegisterTable& t) {
   return "0E" + wire::hex_digits(t.number, 2) + wire::hex_digits(t.record_count, 4) + wire::hex_digits(t.group1, 2) +
-         wire::hex_digits(t.group2, 2) + wire::hex_digits(t.header_value5, 2) + "00" + wire::hex_digits(t.record_length, 2) +
-         wire::hex_digits(t.byte_count(), 4);
+         wire::hex_digits(t.group2, 2) + wire::hex_digits(t.header_value5, 2) + "00" +
+         wire::hex_digits(t.record_length, 2) + wire::hex_digits(t.byte_count(), 4);
 }
 
 }  // namespace
@@ -147,8 +146,10 @@ void RegisterPeer::handle(const std::string& line) {
       break;
     case 'I':
       if (transfer_) {
-        if (transfer_->ended) send_end();
-        else send_current_block();
+        if (transfer_->ended)
+          send_end();
+        else
+          send_current_block();
       }
       break;
     case 'G':

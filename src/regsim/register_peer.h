@@ -73,7 +73,7 @@ class RegisterPeer : public LinePeer {
   bool logged_on_ = false;
   bool babbling_ = false;
   double babble_next_ = 0;
-  std::string held_;         // answers kept back while the line clears
+  std::string held_;  // answers kept back while the line clears
   double quiet_until_ = 0;
   double now_ = 0;
   int end_of_days_ = 0;

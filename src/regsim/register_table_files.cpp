@@ -71,7 +71,8 @@ RegisterTable parse_register_table(int number, const std::string& text) {
       throw std::invalid_argument(where + ": unknown key \"" + key + "\"");
     }
   }
-  if (table.hex.size() % 2 != 0) throw std::invalid_argument("table " + std::to_string(number) + ": odd number of hex digits");
+  if (table.hex.size() % 2 != 0)
+    throw std::invalid_argument("table " + std::to_string(number) + ": odd number of hex digits");
   return table;
 }
 

@@ -43,8 +43,10 @@ void add_faults(const std::string& text, std::map<std::string, std::string>& fau
     const std::string item = text.substr(start, comma - start);
     if (!item.empty()) {
       const std::size_t eq = item.find('=');
-      if (eq == std::string::npos) faults[item] = "";
-      else faults[item.substr(0, eq)] = item.substr(eq + 1);
+      if (eq == std::string::npos)
+        faults[item] = "";
+      else
+        faults[item.substr(0, eq)] = item.substr(eq + 1);
     }
     start = comma + 1;
   }
@@ -138,13 +140,19 @@ RegsimCommand parse_regsim_command_line(const std::vector<std::string>& args) {
     } else if (name == "--port-file") {
       o.port_file = value;
     } else if (name == "--mode") {
-      if (value == "modem") o.mode = LineMode::Modem;
-      else if (value == "direct") o.mode = LineMode::Direct;
-      else return fail("--mode is modem or direct");
+      if (value == "modem")
+        o.mode = LineMode::Modem;
+      else if (value == "direct")
+        o.mode = LineMode::Direct;
+      else
+        return fail("--mode is modem or direct");
     } else if (name == "--echo") {
-      if (value == "on") o.echo = true;
-      else if (value == "off") o.echo = false;
-      else return fail("--echo is on or off");
+      if (value == "on")
+        o.echo = true;
+      else if (value == "off")
+        o.echo = false;
+      else
+        return fail("--echo is on or off");
     } else if (name == "--scale") {
       if (!parse_number(value, o.scale) || !(o.scale > 0) || o.scale > 1e6) return fail("bad --scale " + value);
     } else if (name == "--dial-seconds") {
@@ -170,7 +178,8 @@ int regsim_main(int argc, char** argv, const RegisterFactory& factory) {
       std::cout << kVersion << "\n";
       return 0;
     case RegsimCommand::Action::Error:
-      std::cerr << "regsim: " << cmd.message << "\n" << "Try 'regsim --help'.\n";
+      std::cerr << "regsim: " << cmd.message << "\n"
+                << "Try 'regsim --help'.\n";
       return 2;
     case RegsimCommand::Action::Serve:
       break;

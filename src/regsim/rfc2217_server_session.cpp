@@ -34,8 +34,10 @@ void Rfc2217ServerSession::receive(std::string_view wire, std::vector<Input>& ou
 void Rfc2217ServerSession::on_event(const Event& e, std::vector<Input>& out) {
   switch (e.kind) {
     case Event::Kind::Data:
-      if (!out.empty() && out.back().kind == Input::Kind::Data) out.back().data += e.bytes;
-      else out.push_back(Input{Input::Kind::Data, e.bytes, 0});
+      if (!out.empty() && out.back().kind == Input::Kind::Data)
+        out.back().data += e.bytes;
+      else
+        out.push_back(Input{Input::Kind::Data, e.bytes, 0});
       break;
     case Event::Kind::Will:
       if (!accepted_option(e.option)) {

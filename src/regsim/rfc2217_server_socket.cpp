@@ -159,8 +159,10 @@ bool RegsimServer::serve(int fd) {
       session.receive(std::string_view(buffer, static_cast<std::size_t>(n)), inputs);
       now = line_now();
       for (const auto& in : inputs) {
-        if (in.kind == Rfc2217ServerSession::Input::Kind::Baud) line.set_baud(in.baud, now);
-        else line.from_poller(in.data, now);
+        if (in.kind == Rfc2217ServerSession::Input::Kind::Baud)
+          line.set_baud(in.baud, now);
+        else
+          line.from_poller(in.data, now);
       }
     }
   }

@@ -38,7 +38,8 @@ std::string digits(long long value, int width, const std::string& what) {
 std::string hex(long long value, int width, const std::string& what) {
   long long limit = 1;
   for (int i = 0; i < width; ++i) limit *= 16;
-  if (value < 0 || value >= limit) throw std::invalid_argument(what + " does not fit " + std::to_string(width) + " hex digits");
+  if (value < 0 || value >= limit)
+    throw std::invalid_argument(what + " does not fit " + std::to_string(width) + " hex digits");
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "%0*llX", width, value);
   return buffer;
@@ -54,7 +55,10 @@ std::string signed_amount(double money, int width, char positive, char negative,
 
 class Table {
  public:
-  Table(int number, int length) { t_.number = number; t_.record_length = length; }
+  Table(int number, int length) {
+    t_.number = number;
+    t_.record_length = length;
+  }
   // A record of the table's length, zero digits until set.
   std::string blank() const { return std::string(2 * t_.record_length, '0'); }
   void add(const std::string& record) {
@@ -153,7 +157,8 @@ RegisterTable employee_table(const StoreDay& day) {
       for (std::size_t j = 0; j < e.jobs.size(); ++j) {
         put(r, 15 + 4 * static_cast<int>(j), digits(e.jobs[j].code, 4, "job code"));
         const long long hundredths = std::llround(e.jobs[j].hours * 100);
-        put(r, 27 + 6 * static_cast<int>(j), digits(hundredths / 100, 4, "hours") + digits(hundredths % 100, 2, "hours"));
+        put(r, 27 + 6 * static_cast<int>(j),
+            digits(hundredths / 100, 4, "hours") + digits(hundredths % 100, 2, "hours"));
       }
       put(r, 45, name_hex(e.name, 20));
     }
@@ -197,7 +202,8 @@ RegisterTable item_table(const StoreDay& day) {
     put(r, 85, digits(std::llabs(fin), 5, what + "finished waste") + (fin < 0 ? "D" : "C"));
     const long long waste = std::llround(i.waste * i.factor1);
     put(r, 91, digits(std::llabs(waste), 5, what + "waste") + (waste < 0 ? "D" : "C"));
-    put(r, 97, hex(i.units[2], 2, what + "unit") + hex(i.units[1], 2, what + "unit") + hex(i.units[0], 2, what + "unit"));
+    put(r, 97,
+        hex(i.units[2], 2, what + "unit") + hex(i.units[1], 2, what + "unit") + hex(i.units[0], 2, what + "unit"));
     t.add(r);
   }
   return t.done();

@@ -54,17 +54,28 @@ void read_item(const DayLine& line, StoreDay& day) {
       continue;
     }
     const double v = day_number_item(line, words.back());
-    if (key == "price") item.price = v;
-    else if (key == "factor1") item.factor1 = day_integer_item(line, words.back());
-    else if (key == "factor2") item.factor2 = day_integer_item(line, words.back());
-    else if (key == "begin") item.begin = v;
-    else if (key == "end") item.end = v;
-    else if (key == "received") item.received = v;
-    else if (key == "adjust") item.adjust = v;
-    else if (key == "usage") item.usage = v;
-    else if (key == "waste") item.waste = v;
-    else if (key == "finished waste") item.finished_waste = v;
-    else day_error(line, "unknown item key \"" + key + "\"");
+    if (key == "price")
+      item.price = v;
+    else if (key == "factor1")
+      item.factor1 = day_integer_item(line, words.back());
+    else if (key == "factor2")
+      item.factor2 = day_integer_item(line, words.back());
+    else if (key == "begin")
+      item.begin = v;
+    else if (key == "end")
+      item.end = v;
+    else if (key == "received")
+      item.received = v;
+    else if (key == "adjust")
+      item.adjust = v;
+    else if (key == "usage")
+      item.usage = v;
+    else if (key == "waste")
+      item.waste = v;
+    else if (key == "finished waste")
+      item.finished_waste = v;
+    else
+      day_error(line, "unknown item key \"" + key + "\"");
   }
   if (item.factor1 < 1 || item.factor1 > 255 || item.factor2 < 1 || item.factor2 > 32767) {
     day_error(line, "factor1 is 1-255, factor2 1-32767");
@@ -231,8 +242,10 @@ void HourFigures::add(const HourFigures& other) {
 
 int Plu::mask() const {
   switch (kind) {
-    case PluKind::Plain: return 0;
-    case PluKind::OneLevel: return 1 << group_a;
+    case PluKind::Plain:
+      return 0;
+    case PluKind::OneLevel:
+      return 1 << group_a;
     case PluKind::TwoLevels:
       if (group_b == 0) return 1;
       return group_a == 0 ? (1 | (1 << group_b)) : ((1 << group_a) | (1 << group_b));

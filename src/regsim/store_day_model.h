@@ -31,7 +31,7 @@ struct JobTime {
 struct Employee {
   long long number = 0;  // up to 9 digits
   std::string name;
-  double start = 0;  // hour of the day the shift starts
+  double start = 0;           // hour of the day the shift starts
   std::vector<JobTime> jobs;  // worked one after the other
 };
 
@@ -53,13 +53,13 @@ struct Sale {
 
 struct Plu {
   PluKind kind = PluKind::Plain;
-  bool unused = false;   // an empty slot ("FFFF")
-  bool on_file = true;   // the back office has sales item records for it
+  bool unused = false;  // an empty slot ("FFFF")
+  bool on_file = true;  // the back office has sales item records for it
   int number = 0;
-  std::string name;      // up to 8 characters
+  std::string name;  // up to 8 characters
   int code = 0;
-  int group_a = 0;       // one level: its group; two levels: the first level's group
-  int group_b = 0;       // two levels: the second level's group
+  int group_a = 0;  // one level: its group; two levels: the first level's group
+  int group_b = 0;  // two levels: the second level's group
   std::vector<Sale> sales;
   // The modifier mask from which the conversion finds the group(s) again.
   int mask() const;

@@ -16,12 +16,12 @@ constexpr std::size_t kDefinitionRecordLength = 42;
 constexpr int kCreatedDefinitions = 85;
 
 struct FieldDefinition {
-  std::string name;             // 20 characters
-  char over_short_flag = 'N';   // 'Y': the field takes part in cash over/short
-  char over_short_sign = ' ';   // 'D': subtracted there; anything else adds
+  std::string name;                      // 20 characters
+  char over_short_flag = 'N';            // 'Y': the field takes part in cash over/short
+  char over_short_sign = ' ';            // 'D': subtracted there; anything else adds
   std::string reference = "0000000000";  // 10 characters, carried through
-  float percentage = 100;       // share of the summed value that is posted
-  std::string spare = "      "; // 6 characters, carried through
+  float percentage = 100;                // share of the summed value that is posted
+  std::string spare = "      ";          // 6 characters, carried through
   bool operator==(const FieldDefinition&) const = default;
 };
 

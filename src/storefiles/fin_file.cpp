@@ -2,8 +2,7 @@
 
 namespace kv::storefiles {
 
-FinFile::FinFile(platform::FileSystem& fs, const std::string& path)
-    : file_(fs.open_records(path, kFinRecordLength)) {}
+FinFile::FinFile(platform::FileSystem& fs, const std::string& path) : file_(fs.open_records(path, kFinRecordLength)) {}
 
 std::int64_t FinFile::record_count() { return file_->record_count(); }
 

@@ -24,10 +24,10 @@
 namespace kv::storefiles {
 
 constexpr std::size_t kFinRecordLength = 430;
-constexpr int kFinancialFields = 85;    // fields 1-85; 85 is cash over/short
-constexpr int kDoubleFields = 10;       // fields 1-10 are double precision
+constexpr int kFinancialFields = 85;  // fields 1-85; 85 is cash over/short
+constexpr int kDoubleFields = 10;     // fields 1-10 are double precision
 constexpr int kOverShortField = 85;
-constexpr int kCalendarRecords = 450;   // day records 1-450 form the calendar
+constexpr int kCalendarRecords = 450;  // day records 1-450 form the calendar
 constexpr const char* kEmptyDateText = "00000000";
 
 // Byte offsets of the calendar entry (fields 86-99).
@@ -42,9 +42,9 @@ constexpr std::size_t kDayName = 415;        // field 94, 3 characters
 constexpr std::size_t kReached = 418;        // field 95
 constexpr std::size_t kStatus = 419;         // field 96
 constexpr std::size_t kField97 = 420;
-constexpr std::size_t kPeriodMark = 421;     // field 98
-constexpr std::size_t kField99 = 422;        // the byte 0
-constexpr std::size_t kCalendarEnd = 423;    // bytes 423-429 are unused
+constexpr std::size_t kPeriodMark = 421;   // field 98
+constexpr std::size_t kField99 = 422;      // the byte 0
+constexpr std::size_t kCalendarEnd = 423;  // bytes 423-429 are unused
 }  // namespace fin_offset
 
 // Day status values (field 96), ascending along the file.
@@ -133,9 +133,7 @@ class FinRecord {
   static void check_field(int f) {
     if (f < 1 || f > kFinancialFields) throw RunError(kSubscriptOutOfRange, "financial field " + std::to_string(f));
   }
-  std::string text(std::size_t offset, std::size_t length) const {
-    return std::string(bytes_.data() + offset, length);
-  }
+  std::string text(std::size_t offset, std::size_t length) const { return std::string(bytes_.data() + offset, length); }
   void set_text(std::size_t offset, std::size_t length, std::string_view value) {
     std::memset(bytes_.data() + offset, ' ', length);
     std::memcpy(bytes_.data() + offset, value.data(), std::min(length, value.size()));

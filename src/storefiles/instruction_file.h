@@ -16,10 +16,10 @@ constexpr std::size_t kInstructionRecordLength = 16;
 constexpr int kCreatedInstructions = 85;
 
 struct Instruction {
-  std::int16_t target_field = 0;  // financial field (definition record) posted into
-  char sign = '+';                // '-': the POS value is subtracted
-  std::int16_t pos_record = 0;    // record number of the POS total
-  char selector = 'A';            // 'C': the total's count; anything else its amount
+  std::int16_t target_field = 0;     // financial field (definition record) posted into
+  char sign = '+';                   // '-': the POS value is subtracted
+  std::int16_t pos_record = 0;       // record number of the POS total
+  char selector = 'A';               // 'C': the total's count; anything else its amount
   std::string spare = "          ";  // 10 characters, carried through
   bool operator==(const Instruction&) const = default;
 };

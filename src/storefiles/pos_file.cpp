@@ -41,8 +41,7 @@ void encode_pos_record(const PosTotal& total, char* record) {
   put_figures(record, total.count, total.amount);
 }
 
-PosFile::PosFile(platform::FileSystem& fs, const std::string& path)
-    : file_(fs.open_records(path, kPosRecordLength)) {}
+PosFile::PosFile(platform::FileSystem& fs, const std::string& path) : file_(fs.open_records(path, kPosRecordLength)) {}
 
 std::int64_t PosFile::record_count() { return file_->record_count(); }
 

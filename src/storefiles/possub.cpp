@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "base/run_error.h"
-#include "storefiles/whole_file.h"
 #include "storefiles/store_path.h"
+#include "storefiles/whole_file.h"
 
 namespace kv::storefiles {
 namespace {

@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "storefiles/pos_file.h"
 #include "platform/files.h"
+#include "storefiles/pos_file.h"
 
 namespace kv::storefiles {
 

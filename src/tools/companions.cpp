@@ -54,8 +54,8 @@ std::string format_queue(const QueueState& state) {
   for (std::size_t i = 0; i < state.stores.size(); ++i) out += (i ? " " : "") + std::to_string(state.stores[i]);
   out += "\njobs=";
   for (std::size_t i = 0; i < state.jobs.size(); ++i) out += (i ? " " : "") + state.jobs[i];
-  out += "\npoll_date=" + state.poll_date + "\nyear_text=" + state.year_text + "\nstep=" +
-         std::to_string(state.step) + "\n";
+  out += "\npoll_date=" + state.poll_date + "\nyear_text=" + state.year_text + "\nstep=" + std::to_string(state.step) +
+         "\n";
   for (const auto& line : state.done) out += "done=" + line + "\n";
   return out;
 }

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "calendar/calendar_builder.h"
 #include "base/run_error.h"
+#include "calendar/calendar_builder.h"
 
 namespace kv::tools {
 
@@ -117,10 +117,10 @@ int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& arg
     }
     fs.replace_file(file, bytes, platform::PathMode::Exact);
     const float start_day = days::day_number(plan.start);
-    out << file << ": " << summary.periods << " periods, " << summary.days << " days, "
-        << days::date_text(start_day) << " to " << days::date_text(start_day + static_cast<float>(summary.days - 1))
-        << ", business day " << days::date_text(start_day + static_cast<float>(summary.business_record - 1))
-        << ", orientation " << plan.orientation << "\n";
+    out << file << ": " << summary.periods << " periods, " << summary.days << " days, " << days::date_text(start_day)
+        << " to " << days::date_text(start_day + static_cast<float>(summary.days - 1)) << ", business day "
+        << days::date_text(start_day + static_cast<float>(summary.business_record - 1)) << ", orientation "
+        << plan.orientation << "\n";
     return 0;
   } catch (const std::invalid_argument& e) {
     err << "kvcalendar: " << e.what() << "\n";

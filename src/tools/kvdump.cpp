@@ -8,7 +8,6 @@
 
 #include "base/run_error.h"
 #include "storefiles/store_file.h"
-
 #include "tools/csv.h"
 
 namespace kv::tools {
@@ -69,10 +68,10 @@ DumpRegistry standard_dumps() {
   DumpRegistry registry;
   for (int k = 1; k <= storefiles::kLayoutFileCount; ++k) {
     const storefiles::LayoutTable& table = storefiles::layout_table(k);
-    registry.add(table.stem, [&table](platform::FileSystem& fs, const std::string& path, std::ostream& out,
-                                      std::ostream& err) {
-      return dump_with_layout(storefiles::FieldLayout(table), fs, path, out, err);
-    });
+    registry.add(table.stem,
+                 [&table](platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
+                   return dump_with_layout(storefiles::FieldLayout(table), fs, path, out, err);
+                 });
   }
   return registry;
 }

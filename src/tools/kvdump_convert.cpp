@@ -3,12 +3,11 @@
 #include <charconv>
 #include <ostream>
 
-#include "storefiles/table_index.h"
-#include "storefiles/poll_setup.h"
-#include "storefiles/whole_file.h"
 #include "base/run_error.h"
 #include "storefiles/mbf.h"
-
+#include "storefiles/poll_setup.h"
+#include "storefiles/table_index.h"
+#include "storefiles/whole_file.h"
 #include "tools/csv.h"
 
 namespace kv::tools {
@@ -42,8 +41,8 @@ int dump_table_index(platform::FileSystem& fs, const std::string& path, std::ost
   out << "record,table,record_count,group1,group2,value5,record_length,byte_count\n";
   for (std::size_t r = 0; r < records.size(); ++r) {
     const storefiles::TableEntry e = storefiles::parse_index_record(records[r].data());
-    out << r + 1 << ',' << csv_number(e.table) << ',' << csv_number(e.record_count) << ',' << csv_number(e.group1) << ','
-        << csv_number(e.group2) << ',' << csv_number(e.value5) << ',' << csv_number(e.record_length) << ','
+    out << r + 1 << ',' << csv_number(e.table) << ',' << csv_number(e.record_count) << ',' << csv_number(e.group1)
+        << ',' << csv_number(e.group2) << ',' << csv_number(e.value5) << ',' << csv_number(e.record_length) << ','
         << csv_number(e.byte_count) << '\n';
   }
   return 0;

@@ -5,12 +5,11 @@
 #include <ostream>
 #include <vector>
 
+#include "base/run_error.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"
-#include "base/run_error.h"
-
 #include "tools/csv.h"
 
 namespace kv::tools {
@@ -59,8 +58,8 @@ std::string fin_line(const char* bytes) {
   storefiles::FinRecord::Bytes raw;
   std::copy(bytes, bytes + storefiles::kFinRecordLength, raw.begin());
   const storefiles::FinRecord r(raw);
-  std::string line = csv_text(r.date_text()) + ',' + std::to_string(r.period()) + ',' + std::to_string(r.week()) +
-                     ',' + csv_text(r.day_name()) + ',' + csv_mark(r.reached()) + ',' + csv_mark(r.status()) + ',' +
+  std::string line = csv_text(r.date_text()) + ',' + std::to_string(r.period()) + ',' + std::to_string(r.week()) + ',' +
+                     csv_text(r.day_name()) + ',' + csv_mark(r.reached()) + ',' + csv_mark(r.status()) + ',' +
                      csv_mark(r.period_mark()) + ',' + csv_text(r.field90());
   for (int f = 1; f <= storefiles::kFinancialFields; ++f) {
     line += ',';
@@ -92,17 +91,15 @@ int dump_financial_totals(platform::FileSystem& fs, const std::string& path, std
   return dump_records(fs, path, storefiles::kFinRecordLength, fin_header(), fin_line, out, err);
 }
 
-int dump_field_definitions(platform::FileSystem& fs, const std::string& path, std::ostream& out,
-                           std::ostream& err) {
+int dump_field_definitions(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
   return dump_records(fs, path, storefiles::kDefinitionRecordLength,
                       "record,name,over_short_flag,over_short_sign,reference,percentage,spare", definition_line, out,
                       err);
 }
 
-int dump_field_instructions(platform::FileSystem& fs, const std::string& path, std::ostream& out,
-                            std::ostream& err) {
-  return dump_records(fs, path, storefiles::kInstructionRecordLength, "record,target_field,sign,pos_record,selector,spare",
-                      instruction_line, out, err);
+int dump_field_instructions(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
+  return dump_records(fs, path, storefiles::kInstructionRecordLength,
+                      "record,target_field,sign,pos_record,selector,spare", instruction_line, out, err);
 }
 
 int dump_pos_totals(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {

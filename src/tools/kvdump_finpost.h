@@ -20,10 +20,8 @@
 namespace kv::tools {
 
 int dump_financial_totals(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err);
-int dump_field_definitions(platform::FileSystem& fs, const std::string& path, std::ostream& out,
-                           std::ostream& err);
-int dump_field_instructions(platform::FileSystem& fs, const std::string& path, std::ostream& out,
-                            std::ostream& err);
+int dump_field_definitions(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err);
+int dump_field_instructions(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err);
 int dump_pos_totals(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err);
 
 // Registers the four views under their stems.

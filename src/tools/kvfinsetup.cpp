@@ -36,7 +36,8 @@ std::vector<std::string> words_of(const std::string& line, int number) {
       break;  // a comment; "#R" names a POS record
     } else if (line[i] == '"') {
       const std::size_t close = line.find('"', i + 1);
-      if (close == std::string::npos) throw std::invalid_argument("line " + std::to_string(number) + ": unclosed quote");
+      if (close == std::string::npos)
+        throw std::invalid_argument("line " + std::to_string(number) + ": unclosed quote");
       words.push_back("\"" + line.substr(i + 1, close - i - 1));
       i = close + 1;
     } else {
@@ -123,7 +124,8 @@ std::string get_value(const std::vector<std::string>& args, std::size_t& i) {
 
 FinSetup parse_fin_setup(const std::string& text, const std::vector<std::string>& pos_names) {
   FinSetup setup;
-  for (int f = 1; f <= storefiles::kCreatedDefinitions; ++f) setup.definitions.push_back(storefiles::created_definition(f));
+  for (int f = 1; f <= storefiles::kCreatedDefinitions; ++f)
+    setup.definitions.push_back(storefiles::created_definition(f));
   std::istringstream in(text);
   std::string line;
   int number = 0;
@@ -194,7 +196,8 @@ int run_kvfinsetup(platform::FileSystem& fs, const std::vector<std::string>& arg
     }
     std::string instructions(setup.instructions.size() * storefiles::kInstructionRecordLength, ' ');
     for (std::size_t j = 0; j < setup.instructions.size(); ++j) {
-      storefiles::encode_instruction(setup.instructions[j], instructions.data() + j * storefiles::kInstructionRecordLength);
+      storefiles::encode_instruction(setup.instructions[j],
+                                     instructions.data() + j * storefiles::kInstructionRecordLength);
     }
     const std::string a_path = storefiles::store_file_path(data_dir, "KVDDFINA", ext);
     const std::string b_path = storefiles::store_file_path(data_dir, "KVDDFINB", ext);

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"
-#include "platform/files.h"
 
 namespace kv::tools {
 

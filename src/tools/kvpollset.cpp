@@ -9,8 +9,7 @@
 
 namespace kv::tools {
 
-void write_poll_setup(platform::FileSystem& fs, const std::string& path, const std::vector<int>& tables,
-                      int selector) {
+void write_poll_setup(platform::FileSystem& fs, const std::string& path, const std::vector<int>& tables, int selector) {
   auto file = fs.open_records(path, kPollSetupRecordLength);
   std::string records(5 * kPollSetupRecordLength, ' ');
   if (file->record_count() >= 5) file->read_many(1, 5, records.data());  // keep what the menu keeps there
@@ -44,10 +43,14 @@ int run_kvpollset(platform::FileSystem& fs, const std::vector<std::string>& args
   std::vector<int> tables;
   try {
     for (std::size_t i = 0; i < args.size(); ++i) {
-      if (args[i] == "--data-dir" && i + 1 < args.size()) data_dir = args[++i];
-      else if (args[i] == "--ext" && i + 1 < args.size()) ext = args[++i];
-      else if (args[i] == "--selector" && i + 1 < args.size()) selector = std::stoi(args[++i]);
-      else tables.push_back(args[i] == "-" ? 0 : std::stoi(args[i]));
+      if (args[i] == "--data-dir" && i + 1 < args.size())
+        data_dir = args[++i];
+      else if (args[i] == "--ext" && i + 1 < args.size())
+        ext = args[++i];
+      else if (args[i] == "--selector" && i + 1 < args.size())
+        selector = std::stoi(args[++i]);
+      else
+        tables.push_back(args[i] == "-" ? 0 : std::stoi(args[i]));
     }
   } catch (const std::exception&) {
     err << "kvpollset: bad argument (see --help)\n";

@@ -19,10 +19,8 @@ namespace kv::tools {
 constexpr std::size_t kPollSetupRecordLength = 340;
 
 // Record 4 (the poll list) and record 5 (selector at byte 300) of KVD055.
-void write_poll_setup(platform::FileSystem& fs, const std::string& path, const std::vector<int>& tables,
-                      int selector);
+void write_poll_setup(platform::FileSystem& fs, const std::string& path, const std::vector<int>& tables, int selector);
 
-int run_kvpollset(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
-                  std::ostream& err);
+int run_kvpollset(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace kv::tools

@@ -28,7 +28,7 @@ inline constexpr std::string_view kAcknowledge = "H";
 inline constexpr std::string_view kNegativeAcknowledge = "I";
 inline constexpr std::string_view kContinue = "G";
 inline constexpr std::string_view kQuit = "Q";
-std::string logon_body(const std::string& access_code);             // "S000" + code
+std::string logon_body(const std::string& access_code);            // "S000" + code
 std::string header_request_body(int table);                        // 24 characters
 std::string table_request_body(int table, int start, int length);  // 24 characters
 std::string end_of_day_body();                                     // 24 characters

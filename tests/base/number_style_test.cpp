@@ -135,20 +135,19 @@ TEST_P(StyleRules, Text) {
   EXPECT_EQ(c.as_double ? str_double(c.value) : str_single(static_cast<float>(c.value)), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, StyleRules,
-    ::testing::Values(
-        // An exact half at the eighth digit goes away from zero.
-        StyleCase{10000025.0, false, " 1.000003E+07"}, StyleCase{-10000025.0, false, "-1.000003E+07"},
-        StyleCase{123456.25, false, " 123456.3"},
-        // Seven places after the point are the most the plain form shows.
-        StyleCase{1.5e-7, false, " 1.5E-07"}, StyleCase{0.0000012, false, " .0000012"},
-        // -0 has no sign; a negative value that is tiny still has one.
-        StyleCase{-0.0, false, " 0"}, StyleCase{-1e-30, false, "-1E-30"},
-        // A double of 16 nines is 10^16, too wide for the plain form.
-        StyleCase{9999999999999999.0, true, " 1D+16"}, StyleCase{-0.5, true, "-.5"},
-        // Doubles beyond the 8-byte range keep a three-digit exponent.
-        StyleCase{1e300, true, " 1D+300"}, StyleCase{2.5e-300, true, " 2.5D-300"}));
+INSTANTIATE_TEST_SUITE_P(Boundaries, StyleRules,
+                         ::testing::Values(
+                             // An exact half at the eighth digit goes away from zero.
+                             StyleCase{10000025.0, false, " 1.000003E+07"},
+                             StyleCase{-10000025.0, false, "-1.000003E+07"}, StyleCase{123456.25, false, " 123456.3"},
+                             // Seven places after the point are the most the plain form shows.
+                             StyleCase{1.5e-7, false, " 1.5E-07"}, StyleCase{0.0000012, false, " .0000012"},
+                             // -0 has no sign; a negative value that is tiny still has one.
+                             StyleCase{-0.0, false, " 0"}, StyleCase{-1e-30, false, "-1E-30"},
+                             // A double of 16 nines is 10^16, too wide for the plain form.
+                             StyleCase{9999999999999999.0, true, " 1D+16"}, StyleCase{-0.5, true, "-.5"},
+                             // Doubles beyond the 8-byte range keep a three-digit exponent.
+                             StyleCase{1e300, true, " 1D+300"}, StyleCase{2.5e-300, true, " 2.5D-300"}));
 
 TEST(StyleRules, NonFiniteValueIsOverflow) {
   for (double value : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {

@@ -11,9 +11,9 @@
 #include "base/picture.h"
 #include "base/run_error.h"
 #include "storefiles/mbf.h"
+#include "support/error_number.h"
 #include "support/tsv.h"
 #include "support/vector_values.h"
-#include "support/error_number.h"
 
 namespace kv {
 namespace {
@@ -95,15 +95,16 @@ class Val : public ::testing::TestWithParam<ValCase> {};
 
 TEST_P(Val, LongestLeadingNumber) { EXPECT_EQ(val(GetParam().text), GetParam().value) << GetParam().text; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Val,
-    ::testing::Values(ValCase{"", 0}, ValCase{"ABC", 0}, ValCase{"   ", 0}, ValCase{".", 0}, ValCase{"-", 0},
-                      ValCase{"12", 12}, ValCase{"  12.5", 12.5}, ValCase{"-12.5", -12.5}, ValCase{"+.5", 0.5},
-                      ValCase{"12ABC", 12}, ValCase{"1 2 3", 123}, ValCase{"- 4", -4}, ValCase{"\t7", 7},
-                      ValCase{"3E2", 300}, ValCase{"3e2", 300}, ValCase{"3D2", 300}, ValCase{"1.5D-3", 0.0015},
-                      ValCase{"2E+1X", 20}, ValCase{"2E", 2}, ValCase{"2E-", 2}, ValCase{"1.2.3", 1.2},
-                      ValCase{"--1", 0}, ValCase{"00012346", 12346}, ValCase{" 1D+16", 1e16},
-                      ValCase{"12,345", 12}, ValCase{"0.4999999888241291", 0.4999999888241291}));
+INSTANTIATE_TEST_SUITE_P(Texts, Val,
+                         ::testing::Values(ValCase{"", 0}, ValCase{"ABC", 0}, ValCase{"   ", 0}, ValCase{".", 0},
+                                           ValCase{"-", 0}, ValCase{"12", 12}, ValCase{"  12.5", 12.5},
+                                           ValCase{"-12.5", -12.5}, ValCase{"+.5", 0.5}, ValCase{"12ABC", 12},
+                                           ValCase{"1 2 3", 123}, ValCase{"- 4", -4}, ValCase{"\t7", 7},
+                                           ValCase{"3E2", 300}, ValCase{"3e2", 300}, ValCase{"3D2", 300},
+                                           ValCase{"1.5D-3", 0.0015}, ValCase{"2E+1X", 20}, ValCase{"2E", 2},
+                                           ValCase{"2E-", 2}, ValCase{"1.2.3", 1.2}, ValCase{"--1", 0},
+                                           ValCase{"00012346", 12346}, ValCase{" 1D+16", 1e16}, ValCase{"12,345", 12},
+                                           ValCase{"0.4999999888241291", 0.4999999888241291}));
 
 TEST(Val, BeyondTheDoubleRangeIsOverflow) {
   EXPECT_EQ(error_number_of([] { (void)val("1E999"); }), kOverflow);
@@ -129,14 +130,15 @@ TEST_P(ToInteger, HalvesToEvenWithinSixteenBits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ToInteger,
-    ::testing::Values(IntegerCase{0.5, 0}, IntegerCase{1.5, 2}, IntegerCase{2.5, 2}, IntegerCase{-0.5, 0},
-                      IntegerCase{-1.5, -2}, IntegerCase{-2.5, -2}, IntegerCase{2.4999, 2}, IntegerCase{2.5001, 3},
-                      IntegerCase{1234.5, 1234}, IntegerCase{1235.5, 1236}, IntegerCase{32767.0, 32767},
-                      IntegerCase{32767.4, 32767}, IntegerCase{32767.5, 0, true}, IntegerCase{-32768.0, -32768},
-                      IntegerCase{-32768.5, -32768}, IntegerCase{-32768.6, 0, true}, IntegerCase{1e10, 0, true},
-                      IntegerCase{std::numeric_limits<double>::quiet_NaN(), 0, true}));
+INSTANTIATE_TEST_SUITE_P(Values, ToInteger,
+                         ::testing::Values(IntegerCase{0.5, 0}, IntegerCase{1.5, 2}, IntegerCase{2.5, 2},
+                                           IntegerCase{-0.5, 0}, IntegerCase{-1.5, -2}, IntegerCase{-2.5, -2},
+                                           IntegerCase{2.4999, 2}, IntegerCase{2.5001, 3}, IntegerCase{1234.5, 1234},
+                                           IntegerCase{1235.5, 1236}, IntegerCase{32767.0, 32767},
+                                           IntegerCase{32767.4, 32767}, IntegerCase{32767.5, 0, true},
+                                           IntegerCase{-32768.0, -32768}, IntegerCase{-32768.5, -32768},
+                                           IntegerCase{-32768.6, 0, true}, IntegerCase{1e10, 0, true},
+                                           IntegerCase{std::numeric_limits<double>::quiet_NaN(), 0, true}));
 
 // ---------------------------------------------------------------- single range
 

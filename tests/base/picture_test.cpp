@@ -10,9 +10,9 @@
 
 #include "base/run_error.h"
 #include "storefiles/mbf.h"
+#include "support/error_number.h"
 #include "support/tsv.h"
 #include "support/vector_values.h"
-#include "support/error_number.h"
 
 namespace kv {
 namespace {
@@ -82,42 +82,41 @@ class PictureRules : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureRules, Output) { EXPECT_EQ(format_picture(GetParam().picture, GetParam().args), GetParam().output); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, PictureRules,
-    ::testing::Values(
-        // Rounding is to the digits shown, halves away from zero, on the
-        // value itself: a single holding 2.67499995 is not a half cent.
-        PictureCase{"#.##", {0.125F}, "0.13", "exact half goes up"},
-        PictureCase{"#.##", {-0.125}, "%-0.13", "exact half of a negative goes down"},
-        PictureCase{"##.##", {2.675F}, " 2.67", "single below the half"},
-        PictureCase{"##.##", {2.675}, " 2.67", "double below the half"},
-        PictureCase{"#", {9.5F}, "%10", "carry into a new digit"},
-        PictureCase{"###", {-0.5F}, " -1", "negative half"},
-        // A single has 7 significant digits, a double 16: digits beyond are 0.
-        PictureCase{"##########", {123456789.0F}, " 123456800", "single digits"},
-        PictureCase{"##########", {123456789.0}, " 123456789", "double digits"},
-        PictureCase{"####.####", {1234.5678F}, "1234.5680", "single places"},
-        // Values left over restart the picture; a line ends before the first
-        // field with no value.
-        PictureCase{"A## B##", {1.0F}, "A 1 B", "stops at the next field"},
-        PictureCase{"[##]", {1.0F, 2.0F}, "[ 1][ 2]", "picture reused"},
-        PictureCase{"no fields", {}, "no fields", "plain text"},
-        // Text fields.
-        PictureCase{"\\\\|", {std::string("XYZ")}, "XY|", "two-character text field"},
-        PictureCase{"!", {std::string()}, " ", "first character of an empty text"},
-        PictureCase{"\\   \\", {std::string("AB")}, "AB   ", "padded"},
-        PictureCase{"\\ x", {}, "\\ x", "a lone backslash is text"},
-        PictureCase{"_#x", {}, "#x", "an underscore makes the next character text"},
-        // Signs and fills the vectors show one case of.
-        PictureCase{"+##.#", {5.0F}, " +5.0", "leading plus on a positive value"},
-        PictureCase{"##.#+", {5.0F}, " 5.0+", "trailing plus"},
-        PictureCase{"**#.#", {-1.5F}, "*-1.5", "star fill with a negative value"},
-        PictureCase{"**$##.##", {12.5F}, "**$12.50", "star fill and dollar"},
-        PictureCase{"#,###,###", {1234567.0}, "1,234,567", "two separators"},
-        PictureCase{"##.##^^^^", {-0.000123F}, "-1.23E-04", "negative exponent form"},
-        PictureCase{"##.##^^^^", {0.0F}, " 0.00E+00", "zero in exponent form"},
-        PictureCase{".##", {0.5F}, ".50", "no whole positions: no leading zero"},
-        PictureCase{"##.", {5.0F}, " 5.", "point with no places"}));
+INSTANTIATE_TEST_SUITE_P(Rules, PictureRules,
+                         ::testing::Values(
+                             // Rounding is to the digits shown, halves away from zero, on the
+                             // value itself: a single holding 2.67499995 is not a half cent.
+                             PictureCase{"#.##", {0.125F}, "0.13", "exact half goes up"},
+                             PictureCase{"#.##", {-0.125}, "%-0.13", "exact half of a negative goes down"},
+                             PictureCase{"##.##", {2.675F}, " 2.67", "single below the half"},
+                             PictureCase{"##.##", {2.675}, " 2.67", "double below the half"},
+                             PictureCase{"#", {9.5F}, "%10", "carry into a new digit"},
+                             PictureCase{"###", {-0.5F}, " -1", "negative half"},
+                             // A single has 7 significant digits, a double 16: digits beyond are 0.
+                             PictureCase{"##########", {123456789.0F}, " 123456800", "single digits"},
+                             PictureCase{"##########", {123456789.0}, " 123456789", "double digits"},
+                             PictureCase{"####.####", {1234.5678F}, "1234.5680", "single places"},
+                             // Values left over restart the picture; a line ends before the first
+                             // field with no value.
+                             PictureCase{"A## B##", {1.0F}, "A 1 B", "stops at the next field"},
+                             PictureCase{"[##]", {1.0F, 2.0F}, "[ 1][ 2]", "picture reused"},
+                             PictureCase{"no fields", {}, "no fields", "plain text"},
+                             // Text fields.
+                             PictureCase{"\\\\|", {std::string("XYZ")}, "XY|", "two-character text field"},
+                             PictureCase{"!", {std::string()}, " ", "first character of an empty text"},
+                             PictureCase{"\\   \\", {std::string("AB")}, "AB   ", "padded"},
+                             PictureCase{"\\ x", {}, "\\ x", "a lone backslash is text"},
+                             PictureCase{"_#x", {}, "#x", "an underscore makes the next character text"},
+                             // Signs and fills the vectors show one case of.
+                             PictureCase{"+##.#", {5.0F}, " +5.0", "leading plus on a positive value"},
+                             PictureCase{"##.#+", {5.0F}, " 5.0+", "trailing plus"},
+                             PictureCase{"**#.#", {-1.5F}, "*-1.5", "star fill with a negative value"},
+                             PictureCase{"**$##.##", {12.5F}, "**$12.50", "star fill and dollar"},
+                             PictureCase{"#,###,###", {1234567.0}, "1,234,567", "two separators"},
+                             PictureCase{"##.##^^^^", {-0.000123F}, "-1.23E-04", "negative exponent form"},
+                             PictureCase{"##.##^^^^", {0.0F}, " 0.00E+00", "zero in exponent form"},
+                             PictureCase{".##", {0.5F}, ".50", "no whole positions: no leading zero"},
+                             PictureCase{"##.", {5.0F}, " 5.", "point with no places"}));
 
 TEST(PictureErrors, ValuesWithoutAnyFieldAreIllegal) {
   EXPECT_EQ(error_number_of([] { (void)format_picture("TOTAL", {1.0F}); }), kIllegalFunctionCall);

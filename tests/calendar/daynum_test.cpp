@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/run_error.h"
-#include "support/tsv.h"
 #include "support/error_number.h"
+#include "support/tsv.h"
 
 namespace kv::days {
 namespace {
@@ -68,17 +68,16 @@ TEST_P(KnownDays, DayNumberWeekdayAndTexts) {
   EXPECT_EQ(calendar_date_text(x), k.calendar_text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, KnownDays,
-    ::testing::Values(KnownDay{1980, 1, 1, 723195, 5, "TUE", 1, "01/01/1980", "19800101"},
-                      KnownDay{1988, 1, 1, 726117, 1, "FRI", 1, "01/01/1988", "19880101"},
-                      KnownDay{1988, 2, 29, 726176, 4, "MON", 60, "02/29/1988", "19880229"},
-                      KnownDay{1988, 3, 1, 726177, 5, "TUE", 61, "03/01/1988", "19880301"},
-                      KnownDay{1988, 12, 31, 726482, 2, "SAT", 366, "12/31/1988", "19881231"},
-                      KnownDay{1988, 5, 7, 726244, 2, "SAT", 128, "05/07/1988", "19880507"},
-                      // No century rule: 1900 and 2100 have a 29 February.
-                      KnownDay{1900, 3, 1, 694035, 7, "THU", 61, "03/01/1900", "19000301"},
-                      KnownDay{2100, 12, 31, 767390, 2, "SAT", 366, "12/31/2100", "21001231"}));
+INSTANTIATE_TEST_SUITE_P(Edges, KnownDays,
+                         ::testing::Values(KnownDay{1980, 1, 1, 723195, 5, "TUE", 1, "01/01/1980", "19800101"},
+                                           KnownDay{1988, 1, 1, 726117, 1, "FRI", 1, "01/01/1988", "19880101"},
+                                           KnownDay{1988, 2, 29, 726176, 4, "MON", 60, "02/29/1988", "19880229"},
+                                           KnownDay{1988, 3, 1, 726177, 5, "TUE", 61, "03/01/1988", "19880301"},
+                                           KnownDay{1988, 12, 31, 726482, 2, "SAT", 366, "12/31/1988", "19881231"},
+                                           KnownDay{1988, 5, 7, 726244, 2, "SAT", 128, "05/07/1988", "19880507"},
+                                           // No century rule: 1900 and 2100 have a 29 February.
+                                           KnownDay{1900, 3, 1, 694035, 7, "THU", 61, "03/01/1900", "19000301"},
+                                           KnownDay{2100, 12, 31, 767390, 2, "SAT", 366, "12/31/2100", "21001231"}));
 
 // Every day from 1 January 1980 to 31 December 2099: the day numbers run on
 // one by one, the weekday goes round every 7 days, and every step back to
@@ -152,9 +151,8 @@ TEST_P(Digits, LastCharactersOfTheOffsetText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Digits,
-                         ::testing::Values(DigitsCase{2, 5, "05"}, DigitsCase{4, 1988, "1988"},
-                                           DigitsCase{2, 0, "00"}, DigitsCase{2, 12, "12"},
-                                           DigitsCase{4, 7, "0007"}, DigitsCase{2, 123, "23"},
+                         ::testing::Values(DigitsCase{2, 5, "05"}, DigitsCase{4, 1988, "1988"}, DigitsCase{2, 0, "00"},
+                                           DigitsCase{2, 12, "12"}, DigitsCase{4, 7, "0007"}, DigitsCase{2, 123, "23"},
                                            DigitsCase{2, -1, "99"}, DigitsCase{0, 5, ""},
                                            // Wider than the text: all of it, still without the
                                            // sign position.
@@ -177,34 +175,33 @@ TEST_P(ParseDate, ReadsTheFormOrRefusesIt) {
 
 const std::optional<Date> kInvalid = std::nullopt;
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, ParseDate,
-    ::testing::Values(ParseCase{"system", parse_system_date, "05-07-1988", Date{1988, 5, 7}},
-                      ParseCase{"system", parse_system_date, "12-31-2099", Date{2099, 12, 31}},
-                      ParseCase{"system", parse_system_date, "00-07-1988", kInvalid},
-                      ParseCase{"system", parse_system_date, "05-00-1988", kInvalid},
-                      ParseCase{"system", parse_system_date, "05-07-0000", kInvalid},
-                      ParseCase{"system", parse_system_date, "05/07/1988", kInvalid},
-                      ParseCase{"system", parse_system_date, "5-7-1988", kInvalid},
-                      ParseCase{"system", parse_system_date, "13-07-1988", kInvalid},
-                      ParseCase{"system", parse_system_date, "05-32-1988", kInvalid},
-                      ParseCase{"calendar", parse_calendar_date, "19880229", Date{1988, 2, 29}},
-                      ParseCase{"calendar", parse_calendar_date, "19800101", Date{1980, 1, 1}},
-                      ParseCase{"calendar", parse_calendar_date, "00000000", kInvalid},
-                      ParseCase{"calendar", parse_calendar_date, "198801", kInvalid},
-                      ParseCase{"calendar", parse_calendar_date, "1988 101", kInvalid},
-                      ParseCase{"calendar", parse_calendar_date, "", kInvalid},
-                      ParseCase{"date text", parse_date_text, "03/01/1988", Date{1988, 3, 1}},
-                      ParseCase{"date text", parse_date_text, "undefined", kInvalid},
-                      ParseCase{"date text", parse_date_text, "undefined!", kInvalid},
-                      ParseCase{"date text", parse_date_text, "03-01-1988", kInvalid},
-                      ParseCase{"invoice", parse_invoice_date, "050788", Date{1988, 5, 7}},
-                      ParseCase{"invoice", parse_invoice_date, "123199", Date{1999, 12, 31}},
-                      ParseCase{"invoice", parse_invoice_date, "050700", kInvalid},
-                      ParseCase{"invoice", parse_invoice_date, "000788", kInvalid},
-                      ParseCase{"invoice", parse_invoice_date, "050088", kInvalid},
-                      ParseCase{"invoice", parse_invoice_date, "      ", kInvalid},
-                      ParseCase{"invoice", parse_invoice_date, "05078", kInvalid}));
+INSTANTIATE_TEST_SUITE_P(Forms, ParseDate,
+                         ::testing::Values(ParseCase{"system", parse_system_date, "05-07-1988", Date{1988, 5, 7}},
+                                           ParseCase{"system", parse_system_date, "12-31-2099", Date{2099, 12, 31}},
+                                           ParseCase{"system", parse_system_date, "00-07-1988", kInvalid},
+                                           ParseCase{"system", parse_system_date, "05-00-1988", kInvalid},
+                                           ParseCase{"system", parse_system_date, "05-07-0000", kInvalid},
+                                           ParseCase{"system", parse_system_date, "05/07/1988", kInvalid},
+                                           ParseCase{"system", parse_system_date, "5-7-1988", kInvalid},
+                                           ParseCase{"system", parse_system_date, "13-07-1988", kInvalid},
+                                           ParseCase{"system", parse_system_date, "05-32-1988", kInvalid},
+                                           ParseCase{"calendar", parse_calendar_date, "19880229", Date{1988, 2, 29}},
+                                           ParseCase{"calendar", parse_calendar_date, "19800101", Date{1980, 1, 1}},
+                                           ParseCase{"calendar", parse_calendar_date, "00000000", kInvalid},
+                                           ParseCase{"calendar", parse_calendar_date, "198801", kInvalid},
+                                           ParseCase{"calendar", parse_calendar_date, "1988 101", kInvalid},
+                                           ParseCase{"calendar", parse_calendar_date, "", kInvalid},
+                                           ParseCase{"date text", parse_date_text, "03/01/1988", Date{1988, 3, 1}},
+                                           ParseCase{"date text", parse_date_text, "undefined", kInvalid},
+                                           ParseCase{"date text", parse_date_text, "undefined!", kInvalid},
+                                           ParseCase{"date text", parse_date_text, "03-01-1988", kInvalid},
+                                           ParseCase{"invoice", parse_invoice_date, "050788", Date{1988, 5, 7}},
+                                           ParseCase{"invoice", parse_invoice_date, "123199", Date{1999, 12, 31}},
+                                           ParseCase{"invoice", parse_invoice_date, "050700", kInvalid},
+                                           ParseCase{"invoice", parse_invoice_date, "000788", kInvalid},
+                                           ParseCase{"invoice", parse_invoice_date, "050088", kInvalid},
+                                           ParseCase{"invoice", parse_invoice_date, "      ", kInvalid},
+                                           ParseCase{"invoice", parse_invoice_date, "05078", kInvalid}));
 
 struct PollCase {
   const char* mmdd;
@@ -226,8 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParsePollDate,
                                            PollCase{"1231", "2000", Date{1900, 12, 31}},
                                            PollCase{"0507", "8", kInvalid}, PollCase{"", "1988", kInvalid},
                                            PollCase{"507", "1988", kInvalid}, PollCase{"0007", "1988", kInvalid},
-                                           PollCase{"0500", "1988", kInvalid},
-                                           PollCase{"0507", "19x8", kInvalid}));
+                                           PollCase{"0500", "1988", kInvalid}, PollCase{"0507", "19x8", kInvalid}));
 
 }  // namespace
 }  // namespace kv::days

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar_builder.h"
 #include "calendar/daynum.h"
 #include "storefiles/fin_file.h"
 #include "support/fake_env.h"
-#include "calendar/calendar_builder.h"
 
 namespace kv::calendar {
 namespace {
@@ -132,13 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
         DatesCase{"last day of a week", 105, 3, 4, 15, 92, 119, 99, on_record(57), "/DAY/WEEK"},
         DatesCase{"last day of a period", 119, 1, 4, 17, 92, 119, 113, on_record(57), "/DAY/WEEK/PERIOD"},
         DatesCase{"last day of a five-week period", 91, 1, 3, 13, 57, 91, 85, on_record(29), "/DAY/WEEK/PERIOD"},
-        DatesCase{"last day of the year", 364, 1, 12, 52, 330, 364, 358, on_record(302),
-                  "/DAY/WEEK/PERIOD/YEAR"},
+        DatesCase{"last day of the year", 364, 1, 12, 52, 330, 364, 358, on_record(302), "/DAY/WEEK/PERIOD/YEAR"},
         DatesCase{"last day of the year, not yet due", 364, 0, 12, 52, 330, 364, 358, on_record(302), ""}),
     [](const auto& info) {
       std::string name = info.param.what;
-      std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); },
-                      '_');
+      std::replace_if(
+          name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       return name;
     });
 
@@ -159,7 +158,7 @@ TEST(LoadCalendar, WeeklyOrientationChecksTheWeekStart) {
   };
   const Case cases[] = {
       {'D', -1, CalendarFault::DateOrder}, {'D', -2, CalendarFault::DateOrder}, {'A', -1, CalendarFault::DateOrder},
-      {'W', -1, CalendarFault::None},      {'W', -6, CalendarFault::None},       {'W', -2, CalendarFault::None},
+      {'W', -1, CalendarFault::None},      {'W', -6, CalendarFault::None},      {'W', -2, CalendarFault::None},
   };
   for (const auto& c : cases) {
     SpyFile file(calendar(105, c.orientation));
@@ -229,8 +228,8 @@ TEST(LoadCalendar, BrokenCalendars) {
          put_record(b, 200, r);
        },
        CalendarFault::None},
-      {"file shorter than the year",
-       [](std::string& b) { b.resize(300 * kFinRecordLength); }, CalendarFault::CalendarError},
+      {"file shorter than the year", [](std::string& b) { b.resize(300 * kFinRecordLength); },
+       CalendarFault::CalendarError},
   };
   for (const auto& c : cases) {
     std::string bytes = calendar(100);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "convert/convert_job.h"
-#include "storefiles/table_index.h"
-#include "storefiles/pos_file.h"
 #include "storefiles/mbf.h"
+#include "storefiles/pos_file.h"
+#include "storefiles/table_index.h"
 #include "support/fake_env.h"
 
 namespace kv::convert::test {
@@ -77,8 +77,7 @@ class ConvertFixture : public ::testing::Test {
   }
 
   // Writes the table file and its index entry (record count = records).
-  void table(int number, int register_length, const std::vector<std::string>& records, int group1 = 0,
-             int group2 = 0) {
+  void table(int number, int register_length, const std::vector<std::string>& records, int group1 = 0, int group2 = 0) {
     std::string content;
     for (const auto& r : records) content += r;
     table_raw(number, content, static_cast<float>(records.size()), register_length, group1, group2);
@@ -109,7 +108,8 @@ class ConvertFixture : public ::testing::Test {
   std::vector<storefiles::PosTotal> pos() const {
     const std::string bytes = fake.read_file("KVDPOS.005");
     std::vector<storefiles::PosTotal> totals;
-    for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32) totals.push_back(storefiles::decode_pos_record(bytes.data() + at));
+    for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32)
+      totals.push_back(storefiles::decode_pos_record(bytes.data() + at));
     return totals;
   }
   // Record n (from 1) of a file with records of `length` bytes.

@@ -3,8 +3,8 @@
 // error path through the extended error handler.
 #include <gtest/gtest.h>
 
-#include "convert_fixture.h"
 #include "base/run_error.h"
+#include "convert_fixture.h"
 
 namespace kv::convert::test {
 namespace {
@@ -70,12 +70,11 @@ TEST(ConversionWeekday, FromTheMonthAndDayOfTheConversionDateText) {
     int weekday;
   };
   const Case cases[] = {
-      {"DAY0507", 1988, 2},  // day number 726244: a Saturday
-      {"DAY0101", 1988, 1},  // a Friday
-      {"DAY0104", 1988, 4},  // a Monday
-      {"DAY0229", 1988, 4},  // day number 726176: a Monday
-      {"DAY0301", 1988, 5},
-      {"DAY1231", 2023, 3},  // a Sunday
+      {"DAY0507", 1988, 2},                        // day number 726244: a Saturday
+      {"DAY0101", 1988, 1},                        // a Friday
+      {"DAY0104", 1988, 4},                        // a Monday
+      {"DAY0229", 1988, 4},                        // day number 726176: a Monday
+      {"DAY0301", 1988, 5}, {"DAY1231", 2023, 3},  // a Sunday
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -117,8 +116,7 @@ TEST_F(ConvertJobTest, AnErrorInTheCounterPhaseIsLoggedWithTheMarkerLinesAndCont
   EXPECT_EQ(block.store_ext, "");
   EXPECT_FALSE(fake.has_file("PLULIST.005"));  // the remaining phases did not run
   EXPECT_EQ(fake.read_file("KVDPOS.005"), bytes);
-  EXPECT_NE(fake.row(1).find("PROG. kv0dncr3 ERROR # 9  LINE# 3020  TIME 10:00:00 DATE 01-04-1988"),
-            std::string::npos);
+  EXPECT_NE(fake.row(1).find("PROG. kv0dncr3 ERROR # 9  LINE# 3020  TIME 10:00:00 DATE 01-04-1988"), std::string::npos);
   EXPECT_EQ(fake.row(2), "       REV = 6.0:031");
 }
 

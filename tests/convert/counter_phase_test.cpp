@@ -44,7 +44,7 @@ TEST_F(CounterPhaseTest, PostsTheCountersAndEveryTotalRecord) {
       {"Non Resetable Total ", 0, 123456.78 + kNudge},
       {"GROSS 2             ", 57, 1234.56 + kNudge},
       {"NET SALES 3         ", 3, -123.45 + kNudge},
-      {" 4                  ", 0, kNudge},       // an empty descriptor: a space, then the record number
+      {" 4                  ", 0, kNudge},  // an empty descriptor: a space, then the record number
   };
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i);
@@ -53,10 +53,8 @@ TEST_F(CounterPhaseTest, PostsTheCountersAndEveryTotalRecord) {
     EXPECT_EQ(totals[i].amount, expected[i].amount);
   }
   EXPECT_EQ(totals[13].name, "TENCHARSXY 12       ");  // a full descriptor, a space and 12
-  EXPECT_NE(transcript().find("Reset Counter 1                  amt=       0.00  cnt=      41 \n"),
-            std::string::npos);
-  EXPECT_NE(transcript().find("NET SALES 3                      amt=    -123.45  cnt=       3 \n"),
-            std::string::npos);
+  EXPECT_NE(transcript().find("Reset Counter 1                  amt=       0.00  cnt=      41 \n"), std::string::npos);
+  EXPECT_NE(transcript().find("NET SALES 3                      amt=    -123.45  cnt=       3 \n"), std::string::npos);
 }
 
 TEST_F(CounterPhaseTest, ASecondConversionAddsTheResetCounterOnceMoreAndReplacesTheRest) {

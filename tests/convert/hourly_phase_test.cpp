@@ -38,13 +38,12 @@ TEST_F(HourlyPhaseTest, SumsHoursIntoSlotsAndPostsTheLabourTotals) {
         {hour(23, "99", "9999999B"),  // record 1 is not an hour record
          hour(23, "11", "0025000B", "0020", "0007", "30", "004500"),
          hour(23, "11", "0001234C", "0001", "0000", "15", "000250"),  // C: negative
-         hour(23, "00", "0001000B", "0002"),                             // hour 0 goes to slot 24
-         hour(23, "25", "0000500B", "0003")});                           // and so does hour 25
+         hour(23, "00", "0001000B", "0002"),                          // hour 0 goes to slot 24
+         hour(23, "25", "0000500B", "0003")});                        // and so does hour 25
   ASSERT_EQ(run(), 0);
 
   const float net11 = 250.0f + -12.34f;
-  EXPECT_EQ(hex_bytes(record("KVDHOUR.005", 11, 24)),
-            hex_bytes(hourly_record(net11, 21, 45.0f + 2.5f, 7.5f + 0.25f)));
+  EXPECT_EQ(hex_bytes(record("KVDHOUR.005", 11, 24)), hex_bytes(hourly_record(net11, 21, 45.0f + 2.5f, 7.5f + 0.25f)));
   EXPECT_EQ(hex_bytes(record("KVDHOUR.005", 24, 24)), hex_bytes(hourly_record(15, 5, 0, 0)));
   EXPECT_EQ(record("KVDHOUR.005", 1, 24), std::string(24, '\0'));
   EXPECT_EQ(fake.read_file("KVDHOUR.005").size(), 24u * 24u);
@@ -80,8 +79,8 @@ TEST_F(HourlyPhaseTest, TheSelectorChoosesTheTransactionCount) {
     SCOPED_TRACE(std::string(1, c.selector) + " L=" + std::to_string(c.length));
     selector(c.selector);
     table(25, c.length,
-          {hour(c.length, "00", "0000000B"), hour(c.length, "12", "0000100B", "0011", "0000", "00", "000000", "0033",
-                                                  "0044", "000022"),
+          {hour(c.length, "00", "0000000B"),
+           hour(c.length, "12", "0000100B", "0011", "0000", "00", "000000", "0033", "0044", "000022"),
            hour(c.length, "00", "0000000B")});
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(hex_bytes(record("KVDHOUR.005", 12, 24).substr(4, 4)), hex_bytes(single_bytes(c.transactions)));
@@ -95,8 +94,7 @@ TEST_F(HourlyPhaseTest, ARecordLengthBelow23IsTakenAs20) {
           {hour(20, "00", "0000000B"), hour(20, "08", "0000100B", "0005"), hour(20, "09", "0000200B", "0006"),
            hour(20, "10", "0000300B", "0007")});
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(hex_bytes(record("KVDHOUR.005", 9, 24).substr(0, 8)),
-              hex_bytes(single_bytes(2) + single_bytes(6)));
+    EXPECT_EQ(hex_bytes(record("KVDHOUR.005", 9, 24).substr(0, 8)), hex_bytes(single_bytes(2) + single_bytes(6)));
   }
 }
 
@@ -125,9 +123,9 @@ std::string day_slot(float net, std::int16_t transactions) {
 TEST_F(HourlyPhaseTest, TheWeekdayRecordMovesHalfwayAndAnEmptySlotTakesTheNewValue) {
   // 7 May 1988 is a Saturday: record 2.
   std::string days(3 * 256, '\0');
-  days.replace(256 + 6 * 10, 6, day_slot(100, 10));     // slot 11
-  days.replace(256 + 6 * 12, 6, day_slot(80, 32767));   // slot 13: the average overflows
-  days.replace(256 + 200, 4, "keep");                   // bytes past the slots stay
+  days.replace(256 + 6 * 10, 6, day_slot(100, 10));    // slot 11
+  days.replace(256 + 6 * 12, 6, day_slot(80, 32767));  // slot 13: the average overflows
+  days.replace(256 + 200, 4, "keep");                  // bytes past the slots stay
   fake.write_file("KVDAYSTK.005", days);
   selector('2');  // the six-digit count, so that an average can overflow
   auto h = [](const std::string& at, const std::string& net, const std::string& trans2) {

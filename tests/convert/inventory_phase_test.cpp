@@ -33,7 +33,7 @@ std::string unit(const std::string& name) { return Rec(5).name(1, name, 10); }
 // Byte offsets of the inventory record's fields.
 std::size_t offset(int field) {
   if (field >= 28) return 112 + 4 * (field - 28);
-  static const std::size_t low[] = {0,  0,  18, 21, 24, 27, 33, 39, 45, 49, 53, 57, 59, 61,
+  static const std::size_t low[] = {0,  0,  18, 21, 24, 27, 33, 39, 45, 49, 53, 57,  59,  61,
                                     63, 67, 71, 75, 77, 79, 83, 87, 91, 95, 97, 102, 103, 107};
   return low[field];
 }

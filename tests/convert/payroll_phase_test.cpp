@@ -23,7 +23,9 @@ Rec short_employee(const std::string& number, const std::string& codes, const st
   return Rec(25).at(1, "01").at(3, number).at(13, codes).at(19, times).name(31, name, 20);
 }
 
-std::string text(const std::string& value, std::size_t width) { return (value + std::string(width, ' ')).substr(0, width); }
+std::string text(const std::string& value, std::size_t width) {
+  return (value + std::string(width, ' ')).substr(0, width);
+}
 
 // A payroll record as the phase writes a new employee after updating it:
 // name, number text, blanks, "H", rates, hours, zeros elsewhere.
@@ -32,12 +34,12 @@ std::string payroll_record(const std::string& name, const std::string& number, s
   std::string r = text(name, 26) + text(number, 10) + text("", 6) + text("", 11) + "H";
   for (float v : rates) r += single_bytes(v);
   for (float v : hours) r += single_bytes(v);
-  r += std::string(5 * 4, '\0');               // fields 12-16
-  r += text("", 11);                           // 17
-  r += std::string(8, '\0');                   // 18, 19
-  r += " ";                                    // 20
-  r += std::string(9 * 4, '\0') + text("", 6); // 21-29, 30
-  r += std::string(6 * 4, '\0');               // 31-36
+  r += std::string(5 * 4, '\0');                // fields 12-16
+  r += text("", 11);                            // 17
+  r += std::string(8, '\0');                    // 18, 19
+  r += " ";                                     // 20
+  r += std::string(9 * 4, '\0') + text("", 6);  // 21-29, 30
+  r += std::string(6 * 4, '\0');                // 31-36
   return r + std::string(kPay - r.size(), '\0');
 }
 
@@ -69,7 +71,10 @@ TEST_F(PayrollPhaseTest, TheShortLayoutsCountMinutesAndWholeCents) {
 
 TEST(EmployeeNumber, DigitsPaddedToTenThenTheFirstNine) {
   const std::pair<const char*, const char*> cases[] = {
-      {"12-345678X", "001234567"}, {"1234567890", "123456789"}, {"ABCDEFGHIJ", "000000000"}, {"0000000042", "000000004"},
+      {"12-345678X", "001234567"},
+      {"1234567890", "123456789"},
+      {"ABCDEFGHIJ", "000000000"},
+      {"0000000042", "000000004"},
   };
   for (const auto& [field, number] : cases) EXPECT_EQ(employee_number_text(field), number) << field;
 }
@@ -92,8 +97,9 @@ TEST_F(PayrollPhaseTest, ANewEmployeeTakesTheFirstBlankRecord) {
     pay += text("X", 26) + text(number, 10) + std::string(kPay - 36, '\0');
   }
   fake.write_file("KVDPAY.005", pay);
-  table(33, 32, {long_employee("0000000990", "001000000000", "000100000000000000", "NEW"),
-                 long_employee("0000000440", "001000000000", "000100000000000000", "OLD")});
+  table(33, 32,
+        {long_employee("0000000990", "001000000000", "000100000000000000", "NEW"),
+         long_employee("0000000440", "001000000000", "000100000000000000", "OLD")});
   ASSERT_EQ(run(), 0);
   const std::string bytes = fake.read_file("KVDPAY.005");
   ASSERT_EQ(bytes.size(), 5 * kPay);

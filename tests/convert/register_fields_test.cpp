@@ -40,14 +40,16 @@ TEST(RegisterFields, DecimalDigitsStopAtTheFirstNonDigitAndHexIsSigned16Bit) {
 TEST(RegisterFields, NameDecoder) {
   const std::pair<const char*, const char*> cases[] = {
       {"414243", "ABC"},
-      {"4142004344", "AB"},   // the pair 00 ends the name
-      {"41G042", "A B"},      // G0 works out to 256: a space
+      {"4142004344", "AB"},  // the pair 00 ends the name
+      {"41G042", "A B"},     // G0 works out to 256: a space
       {"4120", "A "},
       {"", ""},
       {"0041", ""},
-      {"1F41", "\x1F" "A"},   // a control character is decoded as it stands
+      {"1F41",
+       "\x1F"
+       "A"},  // a control character is decoded as it stands
       {"4E45542053414C4553", "NET SALES"},
-      {"e9", " "},            // lower case is no hex digit to the decoder: 16 * 46 + 9 is above 255
+      {"e9", " "},  // lower case is no hex digit to the decoder: 16 * 46 + 9 is above 255
   };
   for (const auto& [hex, name] : cases) {
     SCOPED_TRACE(hex);

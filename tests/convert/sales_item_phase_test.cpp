@@ -131,7 +131,7 @@ TEST_F(SalesItemPhaseTest, ATotalsTableTooShortSkipsOnlyItsPart) {
   table(16, 14, {descriptor("0001", "00", "A", "01")});
   table(60, 12, {sold("00100C", "000001")});  // L below 13
   table(17, 14, {descriptor("0002", "02", "B", "01")});
-  table_raw(61, "", 0, 13, 1);                 // no records
+  table_raw(61, "", 0, 13, 1);  // no records
   modifiers({{7, "N"}, {8, "M"}});
   table(18, 14, {descriptor("0003", "01", "C", "01")});  // k1 = k2 = 0: record 7 * 1 + 1
   table_raw(62, sold("00100C", "000001").str(), 1, 13, 1, 1);

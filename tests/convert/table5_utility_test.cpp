@@ -1,7 +1,8 @@
 // The table 5 print utility (run state 0).
+#include "convert/table5_utility.h"
+
 #include <gtest/gtest.h>
 
-#include "convert/table5_utility.h"
 #include "convert_fixture.h"
 
 namespace kv::convert::test {
@@ -24,7 +25,8 @@ TEST_F(Table5UtilityTest, ListsTheTableOnTheScreenAndThePrinter) {
   EXPECT_EQ(block.store_ext, "005");
   EXPECT_EQ(block.labour_option, "Y");
   const std::string screen = transcript();
-  EXPECT_NE(screen.find("        NCR Utility 1 - print table 5 (sys financial) descriptors \n\n\n\n"), std::string::npos)
+  EXPECT_NE(screen.find("        NCR Utility 1 - print table 5 (sys financial) descriptors \n\n\n\n"),
+            std::string::npos)
       << screen;
   EXPECT_NE(screen.find("    Enter 3 digit store number : 5\n"), std::string::npos);
   EXPECT_NE(screen.find("Table 5 width :  21 \n"), std::string::npos);

@@ -60,7 +60,7 @@ TEST_F(HandOff, NextProgramReceivesTheBlockWithOnlyWhatTheProgramChanged) {
   EXPECT_EQ(parse_block(fake.read_file("received.block")), expected);
   const std::string env = fake.read_file("received.env");
   EXPECT_EQ(env.substr(0, 26), "KV_NOW=1988-01-04 23:59:59") << env;  // the clock runs on, never back
-  EXPECT_NE(env.find("KV_KEYS={F1}x\n"), std::string::npos) << env;  // kv0rque read no key
+  EXPECT_NE(env.find("KV_KEYS={F1}x\n"), std::string::npos) << env;   // kv0rque read no key
 }
 
 TEST_F(HandOff, ProgramNamesAreFoundWithoutRegardToCase) {
@@ -101,13 +101,13 @@ TEST_F(HandOff, MalformedKeyScriptOrClockStopsLikeAMalformedBlock) {
 }
 
 TEST_F(HandOff, QueueRunsItsJobsAndEndsAtTheMenu) {
-  write_script("kv0fin4", "#!/bin/sh\necho \"fin4 $(grep '^store_number=' \"$KV_BLOCK\")\" >> jobs.txt\n"
-                          "exec \"$(dirname \"$0\")/kv0dque\"\n");
+  write_script("kv0fin4",
+               "#!/bin/sh\necho \"fin4 $(grep '^store_number=' \"$KV_BLOCK\")\" >> jobs.txt\n"
+               "exec \"$(dirname \"$0\")/kv0dque\"\n");
   ASSERT_EQ(symlink(bin_path("kv0dque").c_str(), (bin + "kv0dque").c_str()), 0);
   save_block(fake.files(), fake.path("KVBLOCK"), block);
-  auto init = run_process({bin_path("kv0dque"), "--init", "stores=4 7", "jobs=KV0FIN4", "poll_date=0104",
-                           "year_text=1988"},
-                          fake.dir());
+  auto init = run_process(
+      {bin_path("kv0dque"), "--init", "stores=4 7", "jobs=KV0FIN4", "poll_date=0104", "year_text=1988"}, fake.dir());
   ASSERT_EQ(init.status, 0) << init.err;
   auto result = run("kv0dque");
   ASSERT_EQ(result.status, 0) << result.err;

@@ -4,14 +4,13 @@
 // simulator paces at a scaled line speed; the poller's own time-outs run in
 // real time, so these tests take seconds each (run them with ctest -j).
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -248,8 +247,8 @@ struct FailureRow {
   const char* name;
   std::vector<std::string> sim;  // simulator options
   std::map<std::string, std::string> env;
-  const char* log_line;    // a line the failure leaves, or ""
-  const char* marks;       // positions of tables 16 and 17
+  const char* log_line;  // a line the failure leaves, or ""
+  const char* marks;     // positions of tables 16 and 17
   bool modem;
 };
 
@@ -279,8 +278,8 @@ TEST_P(PollerProcessFails, EndsUnsuccessful) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, PollerProcessFails,
     ::testing::Values(
-        FailureRow{"ModemResetAnsweredErrorAtBothSpeeds", {"--mode", "modem", "--fault", "reset-error"}, {}, "", "00",
-                   true},
+        FailureRow{
+            "ModemResetAnsweredErrorAtBothSpeeds", {"--mode", "modem", "--fault", "reset-error"}, {}, "", "00", true},
         FailureRow{"NoCarrierAfterTheDial", {"--mode", "modem", "--fault", "no-carrier"}, {}, "", "00", true},
         FailureRow{"NoLogonAtEitherSpeed",
                    {"--mode", "direct"},

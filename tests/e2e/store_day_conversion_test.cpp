@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "convert/convert_job.h"
-#include "storefiles/table_index.h"
-#include "storefiles/pos_file.h"
 #include "regsim/store_day.h"
 #include "storefiles/mbf.h"
+#include "storefiles/pos_file.h"
+#include "storefiles/table_index.h"
 #include "support/fake_env.h"
 
 namespace kv::regsim {
@@ -41,8 +41,12 @@ class StoreDayConversion : public ::testing::Test {
       e.table = static_cast<float>(t);
       if (auto it = tables.find(t); it != tables.end()) {
         const RegisterTable& r = it->second;
-        e = {static_cast<float>(t), static_cast<float>(r.record_count), static_cast<float>(r.group1),
-             static_cast<float>(r.group2), static_cast<float>(r.header_value5), static_cast<float>(r.record_length),
+        e = {static_cast<float>(t),
+             static_cast<float>(r.record_count),
+             static_cast<float>(r.group1),
+             static_cast<float>(r.group2),
+             static_cast<float>(r.header_value5),
+             static_cast<float>(r.record_length),
              static_cast<float>(r.byte_count())};
         char name[16];
         std::snprintf(name, sizeof name, t == 34 ? "DATP%03d.005" : "DAT%03d.005", t);
@@ -109,10 +113,10 @@ TEST_F(StoreDayConversion, HourlyPayrollInventoryAndSalesItemsFollowTheDescripti
   const std::string invt = fake.read_file("KVDINVT.005");
   ASSERT_EQ(invt.size(), 3u * 380u);
   EXPECT_EQ(invt.substr(380, 7), "PATTIES");
-  EXPECT_EQ(single_at(invt, 380 + 112 + 4 * (35 - 28)), 96.5f);  // begin
-  EXPECT_EQ(single_at(invt, 380 + 112 + 4 * (80 - 28)), 60);     // end
-  EXPECT_EQ(single_at(invt, 2 * 380 + 112 + 4 * (82 - 28)), -2); // FRIES adjust
-  EXPECT_EQ(single_at(invt, 112 + 4 * (84 - 28)), 120);          // BUNS received
+  EXPECT_EQ(single_at(invt, 380 + 112 + 4 * (35 - 28)), 96.5f);   // begin
+  EXPECT_EQ(single_at(invt, 380 + 112 + 4 * (80 - 28)), 60);      // end
+  EXPECT_EQ(single_at(invt, 2 * 380 + 112 + 4 * (82 - 28)), -2);  // FRIES adjust
+  EXPECT_EQ(single_at(invt, 112 + 4 * (84 - 28)), 120);           // BUNS received
 
   const std::string items = fake.read_file("KVDITEM.005");
   bool soda_med = false;

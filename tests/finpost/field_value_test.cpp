@@ -43,8 +43,8 @@ TEST(FieldValue, HalfCentsRoundDownPositiveAndTowardsMinusInfinityNegative) {
     double expected;
   };
   const Case cases[] = {
-      {0.125, 100, 0.12},   {0.25, 50, 0.12},      {-0.125, 100, -0.13}, {-0.124, 100, -0.12},
-      {10, 33.3f, 3.33},    {200, 150, 300},       {0, 100, 0},          {-12.345, 100, -12.35},
+      {0.125, 100, 0.12}, {0.25, 50, 0.12}, {-0.125, 100, -0.13}, {-0.124, 100, -0.12},
+      {10, 33.3f, 3.33},  {200, 150, 300},  {0, 100, 0},          {-12.345, 100, -12.35},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(scale_and_round(c.sum, c.percentage), c.expected) << c.sum << " at " << c.percentage << "%";

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "base/run_error.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
-#include "base/run_error.h"
 #include "storefiles/mbf.h"
 #include "support/memory_file_system.h"
 
@@ -68,8 +68,8 @@ TEST(FinRecord, BlankDayRecordBytes) {
   EXPECT_EQ(bytes.substr(0, 380), std::string(380, '\0'));  // MBF zero is zero bytes
   EXPECT_EQ(bytes.substr(380, 23), std::string(23, ' '));   // fields 86-90
   EXPECT_EQ(bytes.substr(403, 8), "00000000");
-  EXPECT_EQ(hex(bytes.substr(411, 4)), "00000000");        // fields 92, 93
-  EXPECT_EQ(bytes.substr(415, 7), std::string(7, ' '));    // fields 94-98
+  EXPECT_EQ(hex(bytes.substr(411, 4)), "00000000");      // fields 92, 93
+  EXPECT_EQ(bytes.substr(415, 7), std::string(7, ' '));  // fields 94-98
   EXPECT_EQ(bytes[422], '\0');
 }
 
@@ -121,22 +121,49 @@ TEST_F(DefinitionFileTest, CreationWritesEightyFiveStandardRecords) {
   ASSERT_EQ(bytes.size(), 85u * 42u);
   // Record 1, byte by byte: name, flag "N", sign space, reference digits,
   // percentage 100, spare spaces.
-  EXPECT_EQ(bytes.substr(0, 42), std::string("NET SALES           N 0000000000") + std::string("\0\0\x48\x87", 4) +
-                                     "      ");
+  EXPECT_EQ(bytes.substr(0, 42),
+            std::string("NET SALES           N 0000000000") + std::string("\0\0\x48\x87", 4) + "      ");
   struct Named {
     int field;
     const char* name;
   };
   const Named names[] = {
-      {2, "DEPOSIT"},           {3, "undefined"},         {4, "undefined"},         {5, "TRANSACTION COUNT"},
-      {6, "AVERAGE SALE"},      {7, "TOTAL PAID INS"},    {8, "CHANGE FUND"},       {9, "OVER RING DOLLARS"},
-      {10, "OVER RING COUNT"},  {11, "SALES TAX"},        {12, "FOOD COST"},        {13, "WASTE DOLLARS"},
-      {14, "WASTE COUNT"},      {15, "DISCOUNT (CREW)"},  {16, "DISCOUNT MANAGER"}, {17, "DISCOUNT (A) DOLLARS"},
-      {18, "DISCOUNT (A) COUNT"}, {19, "DISCOUNT (B) DOLLARS"}, {20, "DISCOUNT (C) COUNT"}, {21, "PAID OUT (#1)"},
-      {22, "PAID OUT (#2)"},    {23, "PAID OUT (#3)"},    {24, "PAID OUT (#4)"},    {25, "undefined"},
-      {26, "LABOR HOURS"},      {27, "LABOR DOLLARS"},    {28, "DRIVE THROUGH $"},  {29, "PROJECTED VOLUME"},
-      {30, "undefined"},        {31, "LABOR VARIANCE"},   {32, "undefined"},        {34, "undefined"},
-      {35, "PROMO DOLLAR"},     {36, "PROMO COUNT"},      {37, "undefined"},        {84, "undefined"},
+      {2, "DEPOSIT"},
+      {3, "undefined"},
+      {4, "undefined"},
+      {5, "TRANSACTION COUNT"},
+      {6, "AVERAGE SALE"},
+      {7, "TOTAL PAID INS"},
+      {8, "CHANGE FUND"},
+      {9, "OVER RING DOLLARS"},
+      {10, "OVER RING COUNT"},
+      {11, "SALES TAX"},
+      {12, "FOOD COST"},
+      {13, "WASTE DOLLARS"},
+      {14, "WASTE COUNT"},
+      {15, "DISCOUNT (CREW)"},
+      {16, "DISCOUNT MANAGER"},
+      {17, "DISCOUNT (A) DOLLARS"},
+      {18, "DISCOUNT (A) COUNT"},
+      {19, "DISCOUNT (B) DOLLARS"},
+      {20, "DISCOUNT (C) COUNT"},
+      {21, "PAID OUT (#1)"},
+      {22, "PAID OUT (#2)"},
+      {23, "PAID OUT (#3)"},
+      {24, "PAID OUT (#4)"},
+      {25, "undefined"},
+      {26, "LABOR HOURS"},
+      {27, "LABOR DOLLARS"},
+      {28, "DRIVE THROUGH $"},
+      {29, "PROJECTED VOLUME"},
+      {30, "undefined"},
+      {31, "LABOR VARIANCE"},
+      {32, "undefined"},
+      {34, "undefined"},
+      {35, "PROMO DOLLAR"},
+      {36, "PROMO COUNT"},
+      {37, "undefined"},
+      {84, "undefined"},
       {85, "CASH OVER/SHORT"},
   };
   for (const auto& n : names) {
@@ -196,7 +223,9 @@ TEST_F(InstructionFileTest, RecordLayoutAndLookupTable) {
   file.write(1, {27, '-', 300, 'C', "ref"});
   file.write(2, {1, '+', 5, 'A', ""});
   file.write(3, {-4, '+', 1, 'A', ""});
-  EXPECT_EQ(hex(fs.get(path)->substr(0, 16)), "1B002D2C0143726566202020202020" "20");
+  EXPECT_EQ(hex(fs.get(path)->substr(0, 16)),
+            "1B002D2C0143726566202020202020"
+            "20");
   EXPECT_EQ(file.read(1), (storefiles::Instruction{27, '-', 300, 'C', "ref       "}));
   EXPECT_EQ(file.lookup_table(), (std::vector<std::int16_t>{0, 27, 1, -4}));
 }

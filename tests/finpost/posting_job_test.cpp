@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "calendar/calendar_builder.h"
+#include "finpost/screen_transcript.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"
-#include "finpost/screen_transcript.h"
 #include "support/fake_env.h"
 
 namespace kv::finpost {

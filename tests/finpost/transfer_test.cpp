@@ -81,14 +81,10 @@ TEST_F(TransferTest, WhichRunsReplaceAField) {
     bool replaced;
   };
   const Case cases[] = {
-      {"queue mode 99", 99, 0, "NET SALES 3", true},
-      {"queue mode above 99", 150, 0, "NET SALES 3", true},
-      {"queue mode 98", 98, 0, "NET SALES 3", false},
-      {"recalculation request 1", 0, 1, "NET SALES 3", true},
-      {"recalculation request 2", 0, 2, "NET SALES 3", false},
-      {"bracketed internal total", 0, 0, "[FOODCOST]", true},
-      {"bracket not first", 0, 0, " [FOODCOST]", false},
-      {"plain register total", 0, 0, "NET SALES 3", false},
+      {"queue mode 99", 99, 0, "NET SALES 3", true},           {"queue mode above 99", 150, 0, "NET SALES 3", true},
+      {"queue mode 98", 98, 0, "NET SALES 3", false},          {"recalculation request 1", 0, 1, "NET SALES 3", true},
+      {"recalculation request 2", 0, 2, "NET SALES 3", false}, {"bracketed internal total", 0, 0, "[FOODCOST]", true},
+      {"bracket not first", 0, 0, " [FOODCOST]", false},       {"plain register total", 0, 0, "NET SALES 3", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,8 +152,8 @@ TEST_F(TransferTest, PercentageScalesAndRoundsHalfCentsDown) {
     float percentage;
     double expected;
   };
-  const Case cases[] = {{0.125, 100, 0.12}, {0.25, 50, 0.12}, {-0.125, 100, -0.13}, {-0.124, 100, -0.12},
-                        {1000, 12.5, 125}};
+  const Case cases[] = {
+      {0.125, 100, 0.12}, {0.25, 50, 0.12}, {-0.125, 100, -0.13}, {-0.124, 100, -0.12}, {1000, 12.5, 125}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.amount);
     pos_totals({{"X", 0, c.amount}});
@@ -197,7 +193,7 @@ TEST_F(TransferTest, CashOverShortSumsTheMarkedFieldsAsTheyStandAfterTheRun) {
   define(21, 'Y', 'x');  // anything but D adds
   define(30, 'Y', 'D');  // not transferred: its stored value counts
   store(30, 0.5);
-  store(85, 777);        // rewritten whatever it held
+  store(85, 777);  // rewritten whatever it held
   const storefiles::FinRecord r = run(kQueued);
   EXPECT_FLOAT_EQ(static_cast<float>(r.field(85)), -100 + 98.5f + 1.25f - 0.5f);
 }

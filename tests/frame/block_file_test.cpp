@@ -20,9 +20,12 @@ Block full_block() {
     std::visit(
         [&](auto member) {
           using T = std::remove_reference_t<decltype(b.*member)>;
-          if constexpr (std::is_same_v<T, Text>) b.*member = all_bytes.substr(n % 7) + " trailing  ";
-          else if constexpr (std::is_same_v<T, Number>) b.*member = static_cast<Number>(n) / 3.0f - 5;
-          else b.*member = static_cast<Integer>(n % 2 ? -32768 : 32767);
+          if constexpr (std::is_same_v<T, Text>)
+            b.*member = all_bytes.substr(n % 7) + " trailing  ";
+          else if constexpr (std::is_same_v<T, Number>)
+            b.*member = static_cast<Number>(n) / 3.0f - 5;
+          else
+            b.*member = static_cast<Integer>(n % 2 ? -32768 : 32767);
         },
         item.member);
   }
@@ -56,9 +59,9 @@ TEST(BlockFile, WrittenForms) {
   b.store_table[5][7] = "005";
   b.polled_flags[1] = "SYNC";
   const std::string text = format_block(b);
-  for (const char* line : {"\nrun_state=2\n", "\nqueue_mode=0.5\n", "\nrecalc_request=1e+20\n", "\nexit_key=\\x00;\n",
-                           "\ndata_dir=C:\\\\KV\\\\\n", "\ndoor_53=-7\n", "\nstore_table[5][7]=005\n",
-                           "\npolled_flags[1]=SYNC\n"})
+  for (const char* line :
+       {"\nrun_state=2\n", "\nqueue_mode=0.5\n", "\nrecalc_request=1e+20\n", "\nexit_key=\\x00;\n",
+        "\ndata_dir=C:\\\\KV\\\\\n", "\ndoor_53=-7\n", "\nstore_table[5][7]=005\n", "\npolled_flags[1]=SYNC\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   EXPECT_LT(text.find("store_table[5][7]"), text.find("polled_flags[1]"));
 }
@@ -92,16 +95,17 @@ TEST_P(BlockFileErrors, NameTheLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Malformed, BlockFileErrors,
-    ::testing::Values(BadBlock{"no_such_key=1\n", 1}, BadBlock{"run_state=2\nrun_state=2\n", 2},
-                      BadBlock{"# c\nnext_program=a\\b\n", 2}, BadBlock{"next_program=\\x4\n", 1},
-                      BadBlock{"door_53=32768\n", 1}, BadBlock{"door_53=-32769\n", 1}, BadBlock{"door_53=1.5\n", 1},
-                      BadBlock{"run_state=two\n", 1}, BadBlock{"run_state=1e99\n", 1}, BadBlock{"run_state=\n", 1},
-                      BadBlock{"run_state=1e\n", 1}, BadBlock{"run_state=inf\n", 1},
-                      BadBlock{"store_table[33][1]=x\n", 1}, BadBlock{"store_table[1][12]=x\n", 1},
-                      BadBlock{"polled_flags[101]=x\n", 1}, BadBlock{"store_table[1]=x\n", 1},
-                      BadBlock{"\n\njust text\n", 3}, BadBlock{"store_table[1][2]=a\nstore_table[1][2]=b\n", 2}));
+INSTANTIATE_TEST_SUITE_P(Malformed, BlockFileErrors,
+                         ::testing::Values(BadBlock{"no_such_key=1\n", 1}, BadBlock{"run_state=2\nrun_state=2\n", 2},
+                                           BadBlock{"# c\nnext_program=a\\b\n", 2}, BadBlock{"next_program=\\x4\n", 1},
+                                           BadBlock{"door_53=32768\n", 1}, BadBlock{"door_53=-32769\n", 1},
+                                           BadBlock{"door_53=1.5\n", 1}, BadBlock{"run_state=two\n", 1},
+                                           BadBlock{"run_state=1e99\n", 1}, BadBlock{"run_state=\n", 1},
+                                           BadBlock{"run_state=1e\n", 1}, BadBlock{"run_state=inf\n", 1},
+                                           BadBlock{"store_table[33][1]=x\n", 1}, BadBlock{"store_table[1][12]=x\n", 1},
+                                           BadBlock{"polled_flags[101]=x\n", 1}, BadBlock{"store_table[1]=x\n", 1},
+                                           BadBlock{"\n\njust text\n", 3},
+                                           BadBlock{"store_table[1][2]=a\nstore_table[1][2]=b\n", 2}));
 
 TEST(BlockFile, MissingFileIsAnEmptyBlockAndSaveReplacesIt) {
   testing::FakeEnv fake;

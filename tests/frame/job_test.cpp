@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "frame/error_handler.h"
 #include "frame/block_file.h"
+#include "frame/error_handler.h"
 #include "support/fake_env.h"
 
 namespace kv {
@@ -131,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrologueCase{"state 0 ends", "", 0, RunStateRule::OnlyTwo, "", false, false},
                       PrologueCase{"state 0 utility", "", 0, RunStateRule::TwoOrUtility, "", false, true},
                       PrologueCase{"state 1 with utility", "", 1, RunStateRule::TwoOrUtility, "", false, false},
-                      PrologueCase{"99 before utility", "99", 0, RunStateRule::TwoOrUtility, "KV0VP", false,
-                                   false}),
+                      PrologueCase{"99 before utility", "99", 0, RunStateRule::TwoOrUtility, "KV0VP", false, false}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n)
@@ -183,8 +182,8 @@ TEST_F(JobTest, TrapResumesAtTheNextStatementOrRetriesTheFailedOne) {
     j.stmt(30, [&] { trace.push_back("30"); });
   };
   EXPECT_EQ(run(job), 0);
-  EXPECT_EQ(trace, (std::vector<std::string>{"10", "trap 6 at 10", "20", "trap 24 at 20", "20", "trap 24 at 20",
-                                             "20", "30"}));
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"10", "trap 6 at 10", "20", "trap 24 at 20", "20", "trap 24 at 20", "20", "30"}));
 }
 
 TEST_F(JobTest, UnattendedErrorIsLoggedAndHandsOnToTheNextProgram) {

@@ -41,7 +41,9 @@ TEST_F(DisplayOutput, TranscriptStartsANewLineForEachPositionedWrite) {
   screen.locate(10, 1);
   screen.print("\x10 next");
   screen.cls();
-  screen.print("a\x07" "b\r\n");
+  screen.print(
+      "a\x07"
+      "b\r\n");
   EXPECT_EQ(collected(), "TITLE\nStore: 005\nPosting » done\n► next\nab\n\n");
 }
 

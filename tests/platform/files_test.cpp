@@ -1,5 +1,7 @@
 // Record and text file semantics, the same for the real file system and the
 // in-memory double that other tests rely on.
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <functional>
 
 #include "base/run_error.h"
-#include "platform/files.h"
 #include "support/fake_env.h"
 
 namespace kv::platform {
@@ -24,7 +25,9 @@ class FilesTest : public ::testing::TestWithParam<Kind> {
     fs = fake.env.fs;
     dir = GetParam() == Kind::Memory ? std::string("mem/") : fake.dir();
   }
-  std::string content(const std::string& name) { return fs->read_file(dir + name, PathMode::Exact).value_or("<missing>"); }
+  std::string content(const std::string& name) {
+    return fs->read_file(dir + name, PathMode::Exact).value_or("<missing>");
+  }
   void put(const std::string& name, const std::string& bytes) { fs->replace_file(dir + name, bytes, PathMode::Exact); }
   int error_of(const std::function<void()>& f) {
     try {

@@ -55,8 +55,8 @@ TEST(ParseKeyScript, UnknownOrMalformedNamesAreRefusedByName) {
 }
 
 TEST(EncodeKeyStep, RoundTripsEveryKind) {
-  for (std::string script : {"a{ENTER}b", "{ESC}{BS}{F1}{F10}{UP}{DOWN}{LEFT}{RIGHT}", "{LBRACE}x}", "{WAIT 1.5}z",
-                             "\x01\x7f\xb3"}) {
+  for (std::string script :
+       {"a{ENTER}b", "{ESC}{BS}{F1}{F10}{UP}{DOWN}{LEFT}{RIGHT}", "{LBRACE}x}", "{WAIT 1.5}z", "\x01\x7f\xb3"}) {
     std::string encoded;
     auto steps = parse_key_script(script);
     for (const auto& s : steps) encoded += encode_key_step(s);

@@ -1,5 +1,7 @@
 // The hand-off by exec: which names are refused, which program is found,
 // and the environment the next program gets.
+#include "platform/launcher.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,7 +11,6 @@
 #include <cstdlib>
 
 #include "base/run_error.h"
-#include "platform/launcher.h"
 #include "support/fake_env.h"
 
 namespace kv::platform {
@@ -85,8 +86,7 @@ TEST_F(LauncherTest, FindsTheProgramInAnyCaseAndPassesTheClockAndKeysOn) {
   make_program("kv0fin4", "out.txt");
   HandOffSettings settings{"1988-01-04 10:00:05.000", "{ENTER}x"};
   EXPECT_EQ(exec_in_child(fake.dir(), "KV0FIN4", settings), 0);
-  EXPECT_EQ(fake.read_file("out.txt"),
-            "prog=kv0fin4\nnow=1988-01-04 10:00:05.000\nkeys={ENTER}x\nother=kept\n");
+  EXPECT_EQ(fake.read_file("out.txt"), "prog=kv0fin4\nnow=1988-01-04 10:00:05.000\nkeys={ENTER}x\nother=kept\n");
 }
 
 TEST_F(LauncherTest, LeavesKvNowAndKvKeysUnsetWhenTheyWereNotSet) {

@@ -11,7 +11,7 @@ namespace {
 
 TEST(ErrorNumberForErrno, MapsToTheClassicNumbers) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 70}, {EPERM, 70}, {EROFS, 70}, {EISDIR, 75},
+      {ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 70}, {EPERM, 70},  {EROFS, 70}, {EISDIR, 75},
       {EEXIST, 58}, {ENOSPC, 61},  {EDQUOT, 61}, {EMFILE, 67}, {EIO, 57},   {ENXIO, 68},
   };
   for (auto [err, number] : cases) EXPECT_EQ(error_number_for_errno(err), number) << err;

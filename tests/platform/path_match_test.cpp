@@ -33,9 +33,8 @@ TEST(ChooseName, ExactSpellingWinsThenCaseInsensitiveInByteOrder) {
 
 TEST(BadFileName, RefusesEmptyDotsAndBackslashes) {
   const std::pair<const char*, bool> cases[] = {
-      {"KVDPOS.005", false}, {"savecom", false}, {"DO.BAT", false}, {".profile", false},
-      {"", true},           {".", true},        {"..", true},      {"a..b", true},
-      {"a\\b", true},       {"KVDPOS..", true},
+      {"KVDPOS.005", false}, {"savecom", false}, {"DO.BAT", false}, {".profile", false}, {"", true},
+      {".", true},           {"..", true},       {"a..b", true},    {"a\\b", true},      {"KVDPOS..", true},
   };
   for (auto [name, bad] : cases) EXPECT_EQ(is_bad_file_name(name), bad) << name;
 }
@@ -57,12 +56,8 @@ TEST_F(ResolveOnDisk, FindsExistingFilesInAnyCaseAndCreatesNewOnesInUpperCase) {
   fake.write_file("kvdpos.005", "");
   fake.write_file("KVDPOS.005", "");
   const std::pair<std::string, std::string> cases[] = {
-      {"kvdindx.005", "KVDINDX.005"},
-      {"KvdIndx.005", "KVDINDX.005"},
-      {"kvdpos.005", "kvdpos.005"},
-      {"KVDPOS.005", "KVDPOS.005"},
-      {"Kvdpos.005", "KVDPOS.005"},
-      {"newfile.txt", "NEWFILE.TXT"},
+      {"kvdindx.005", "KVDINDX.005"}, {"KvdIndx.005", "KVDINDX.005"}, {"kvdpos.005", "kvdpos.005"},
+      {"KVDPOS.005", "KVDPOS.005"},   {"Kvdpos.005", "KVDPOS.005"},   {"newfile.txt", "NEWFILE.TXT"},
   };
   for (const auto& [asked, on_disk] : cases) EXPECT_EQ(resolve_suite_path(fake.path(asked)), fake.path(on_disk));
 }

@@ -29,7 +29,9 @@ TEST_F(PrinterTest, OutputIsAppendedToTheFile) {
   printer->write("\x0C");
   printer->close();
   printer->write("after close\r\n");  // opens again
-  EXPECT_EQ(fake.read_file("LPT1.TXT"), "earlier\r\nline\r\n\x0C" "after close\r\n");
+  EXPECT_EQ(fake.read_file("LPT1.TXT"),
+            "earlier\r\nline\r\n\x0C"
+            "after close\r\n");
 }
 
 TEST_F(PrinterTest, LinesLongerThanTheWidthAreBrokenWithCrLf) {

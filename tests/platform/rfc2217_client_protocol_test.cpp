@@ -16,11 +16,11 @@ TEST(Rfc2217Client, OpensByOfferingTheComPortOption) {
 }
 
 TEST(Rfc2217Client, LineSettingsAre7E1AtTheGivenSpeedWithAFullModemMask) {
-  const std::string expected = bytes({255, 250, 44, 1, 0, 0, 0x09, 0x60, 255, 240,  // 2400 big-endian
-                                      255, 250, 44, 2, 7, 255, 240,                  // 7 data bits
-                                      255, 250, 44, 3, 3, 255, 240,                  // even parity
-                                      255, 250, 44, 4, 1, 255, 240,                  // 1 stop bit
-                                      255, 250, 44, 11, 255, 255, 255, 240});        // mask 0xFF, doubled
+  const std::string expected = bytes({255, 250, 44, 1,  0,   0,   0x09, 0x60, 255, 240,  // 2400 big-endian
+                                      255, 250, 44, 2,  7,   255, 240,                   // 7 data bits
+                                      255, 250, 44, 3,  3,   255, 240,                   // even parity
+                                      255, 250, 44, 4,  1,   255, 240,                   // 1 stop bit
+                                      255, 250, 44, 11, 255, 255, 255,  240});           // mask 0xFF, doubled
   EXPECT_EQ(Rfc2217ClientProtocol().line_settings(2400), expected);
   EXPECT_EQ(Rfc2217ClientProtocol().baud_setting(1200), bytes({255, 250, 44, 1, 0, 0, 0x04, 0xB0, 255, 240}));
 }
@@ -85,10 +85,10 @@ TEST(Rfc2217Client, ToleratesOddServerAnswers) {
   EXPECT_EQ(p.reported_baud(), 2400u);
   p.receive(bytes({255, 250, 44, 101, 3, 255, 240}));  // a one-byte baud code
   EXPECT_EQ(p.reported_baud(), 2400u);
-  p.receive(bytes({255, 250, 44, 102, 7, 0, 255, 240,          // data size with an extra byte
-                   255, 250, 44, 111, 255, 255, 255, 240,      // the mask echoed
-                   255, 250, 44, 107, 255, 240,                // a modem state without its value
-                   255, 250, 44, 255, 240}));                  // a bare option
+  p.receive(bytes({255, 250, 44, 102, 7,   0,   255, 240,  // data size with an extra byte
+                   255, 250, 44, 111, 255, 255, 255, 240,  // the mask echoed
+                   255, 250, 44, 107, 255, 240,            // a modem state without its value
+                   255, 250, 44, 255, 240}));              // a bare option
   EXPECT_FALSE(p.modem_state_seen());
   EXPECT_TRUE(p.received().empty());
   EXPECT_TRUE(p.take_replies().empty());

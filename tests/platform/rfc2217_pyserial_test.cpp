@@ -82,7 +82,9 @@ TEST_F(PySerialServer, SetsTheLineCarriesBytesAndReportsCarrier) {
   auto port = open_rfc2217_port(Rfc2217Address{"127.0.0.1", port_number_});
   EXPECT_TRUE(port->carrier());  // reported before open returned
 
-  const std::string data = "AB\xff" "C\r";
+  const std::string data =
+      "AB\xff"
+      "C\r";
   port->write(data);
   EXPECT_EQ(read_for(*port, 3, data.size()), data);
 

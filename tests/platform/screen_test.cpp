@@ -73,7 +73,9 @@ TEST_F(ScreenTest, FillingTheLastCellDoesNotScroll) {
 }
 
 TEST_F(ScreenTest, BellRingsAndTakesNoCell) {
-  screen.print("a\x07" "b");
+  screen.print(
+      "a\x07"
+      "b");
   EXPECT_EQ(trimmed(1), "ab");
   EXPECT_EQ(fake.display.bells, 1);
 }
@@ -125,8 +127,8 @@ TEST_F(ScreenTest, DisplayHearsPositionedPiecesPerRow) {
   screen.print("abc");
   screen.print("d\r");
   screen.print("e");
-  EXPECT_EQ(fake.display.log, (std::vector<std::string>{"print 2,79,pos ab", "print 3,1 c", "print 3,2 d", "eol",
-                                                         "print 4,1 e"}));
+  EXPECT_EQ(fake.display.log,
+            (std::vector<std::string>{"print 2,79,pos ab", "print 3,1 c", "print 3,2 d", "eol", "print 4,1 e"}));
 }
 
 TEST_F(ScreenTest, SnapshotIsTwentyFiveTrimmedUtf8LinesAndAFormFeedLine) {
@@ -159,11 +161,10 @@ TEST_F(ScreenTest, NoDumpPathNoFile) {
 
 TEST(Cp437, SpotChecksOfTheGlyphTable) {
   const std::pair<int, const char*> cases[] = {
-      {0x00, " "}, {0x01, "☺"}, {0x07, "•"}, {0x10, "►"}, {0x11, "◄"}, {0x1A, "→"}, {0x1F, "▼"},
-      {0x20, " "}, {0x41, "A"}, {0x7E, "~"}, {0x7F, "⌂"}, {0x80, "Ç"}, {0x9C, "£"}, {0xB0, "░"},
-      {0xB3, "│"}, {0xBA, "║"}, {0xBB, "╗"}, {0xBC, "╝"}, {0xC4, "─"}, {0xC8, "╚"}, {0xC9, "╔"},
-      {0xCD, "═"}, {0xDA, "┌"}, {0xDB, "█"}, {0xE1, "ß"}, {0xE3, "π"}, {0xF8, "°"}, {0xFE, "■"},
-      {0xFF, "\u00A0"},
+      {0x00, " "}, {0x01, "☺"}, {0x07, "•"}, {0x10, "►"}, {0x11, "◄"},      {0x1A, "→"}, {0x1F, "▼"}, {0x20, " "},
+      {0x41, "A"}, {0x7E, "~"}, {0x7F, "⌂"}, {0x80, "Ç"}, {0x9C, "£"},      {0xB0, "░"}, {0xB3, "│"}, {0xBA, "║"},
+      {0xBB, "╗"}, {0xBC, "╝"}, {0xC4, "─"}, {0xC8, "╚"}, {0xC9, "╔"},      {0xCD, "═"}, {0xDA, "┌"}, {0xDB, "█"},
+      {0xE1, "ß"}, {0xE3, "π"}, {0xF8, "°"}, {0xFE, "■"}, {0xFF, "\u00A0"},
   };
   for (auto [byte, glyph] : cases) EXPECT_EQ(cp437_to_utf8(static_cast<std::uint8_t>(byte)), glyph) << byte;
 }

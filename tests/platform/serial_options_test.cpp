@@ -21,8 +21,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SerialOptionsText,
                                            OptionsCase{",RS,CS0,DS0,CD0,LF", true}, OptionsCase{" , lf ", true},
                                            OptionsCase{"LF", true}, OptionsCase{",LFX", false},
                                            OptionsCase{",BIN,ASC,TB2048,RB2048,PE", false},
-                                           OptionsCase{",CS30000,DS,XYZ,,", false},
-                                           OptionsCase{",XYZ=1,LF,", true}));
+                                           OptionsCase{",CS30000,DS,XYZ,,", false}, OptionsCase{",XYZ=1,LF,", true}));
 
 // Records what reaches the line.
 class RecordingLine : public SerialPort {

@@ -60,12 +60,12 @@ TEST(Rfc2217Setting, ParsesHostAndPort) {
     const char* host;  // nullptr: not a setting
     const char* port;
   };
-  for (const Case& c : {Case{"rfc2217://127.0.0.1:2217", "127.0.0.1", "2217"},
-                        Case{"RFC2217://modem-host:7000/", "modem-host", "7000"},
-                        Case{"rfc2217://[::1]:65535", "::1", "65535"}, Case{"rfc2217://host", nullptr, nullptr},
-                        Case{"rfc2217://host:0", nullptr, nullptr}, Case{"rfc2217://host:65536", nullptr, nullptr},
-                        Case{"rfc2217://host:22x", nullptr, nullptr}, Case{"rfc2217://:5", nullptr, nullptr},
-                        Case{"rfc2217://::1:5", nullptr, nullptr}, Case{"/dev/ttyS0", nullptr, nullptr}}) {
+  for (const Case& c :
+       {Case{"rfc2217://127.0.0.1:2217", "127.0.0.1", "2217"}, Case{"RFC2217://modem-host:7000/", "modem-host", "7000"},
+        Case{"rfc2217://[::1]:65535", "::1", "65535"}, Case{"rfc2217://host", nullptr, nullptr},
+        Case{"rfc2217://host:0", nullptr, nullptr}, Case{"rfc2217://host:65536", nullptr, nullptr},
+        Case{"rfc2217://host:22x", nullptr, nullptr}, Case{"rfc2217://:5", nullptr, nullptr},
+        Case{"rfc2217://::1:5", nullptr, nullptr}, Case{"/dev/ttyS0", nullptr, nullptr}}) {
     const auto a = parse_rfc2217_setting(c.text);
     if (!c.host) {
       EXPECT_FALSE(a) << c.text;

@@ -3,12 +3,11 @@
 #include "platform/serial_termios.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -74,8 +73,10 @@ TEST_F(PtyLine, OpensRawAt2400WithoutFlowControlOrWaitingForCarrier) {
   EXPECT_EQ(t.c_cc[VMIN], 0);
   // Real ports take 7 data bits and even parity; a pseudo-terminal on a
   // recent kernel refuses them and carries whole bytes.
-  if ((t.c_cflag & CSIZE) == CS7) EXPECT_TRUE(t.c_cflag & PARENB);
-  else EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  if ((t.c_cflag & CSIZE) == CS7)
+    EXPECT_TRUE(t.c_cflag & PARENB);
+  else
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
 }
 
 TEST_F(PtyLine, WritesAndReadsBytesBothWays) {
@@ -142,8 +143,8 @@ TEST(TermiosOpen, EveryFailureIsDeviceUnavailable) {
   const int fd = ::mkstemp(file_template);
   ASSERT_GE(fd, 0);
   ::close(fd);
-  for (const std::string& path : {std::string("/nonexistent/ttyS9"), std::string(file_template),
-                                 std::string("/dev/null"), std::string("")}) {
+  for (const std::string& path :
+       {std::string("/nonexistent/ttyS9"), std::string(file_template), std::string("/dev/null"), std::string("")}) {
     try {
       open_termios_port(path);
       ADD_FAILURE() << path << " opened";

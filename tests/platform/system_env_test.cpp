@@ -1,6 +1,4 @@
 // The real Env as the environment variables set it up.
-#include "platform/env.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/env.h"
 #include "support/fake_env.h"
 
 namespace kv::platform {
@@ -46,8 +45,8 @@ class EnvVars {
 class SystemEnvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"KV_BLOCK", "KV_NOW", "KV_SCREEN_DUMP", "KV_PRINTER", "KV_COM1", "KV_COM2",
-                             "KV_ACCESS_CODE"})
+    for (const char* name :
+         {"KV_BLOCK", "KV_NOW", "KV_SCREEN_DUMP", "KV_PRINTER", "KV_COM1", "KV_COM2", "KV_ACCESS_CODE"})
       vars.set(name, nullptr);
     vars.set("KV_KEYS", "");  // never the test's terminal
     // The screen goes to standard output: keep a developer's terminal clean.

@@ -29,13 +29,27 @@ std::string describe(const std::vector<Event>& events) {
   for (const Event& e : events) {
     if (!out.empty()) out += " | ";
     switch (e.kind) {
-      case Event::Kind::Data: out += "D:" + as_hex(e.bytes); break;
-      case Event::Kind::Will: out += "WILL " + std::to_string(e.option); break;
-      case Event::Kind::Wont: out += "WONT " + std::to_string(e.option); break;
-      case Event::Kind::Do: out += "DO " + std::to_string(e.option); break;
-      case Event::Kind::Dont: out += "DONT " + std::to_string(e.option); break;
-      case Event::Kind::Subnegotiation: out += "SB " + std::to_string(e.option) + ":" + as_hex(e.bytes); break;
-      case Event::Kind::Command: out += "CMD " + std::to_string(e.option); break;
+      case Event::Kind::Data:
+        out += "D:" + as_hex(e.bytes);
+        break;
+      case Event::Kind::Will:
+        out += "WILL " + std::to_string(e.option);
+        break;
+      case Event::Kind::Wont:
+        out += "WONT " + std::to_string(e.option);
+        break;
+      case Event::Kind::Do:
+        out += "DO " + std::to_string(e.option);
+        break;
+      case Event::Kind::Dont:
+        out += "DONT " + std::to_string(e.option);
+        break;
+      case Event::Kind::Subnegotiation:
+        out += "SB " + std::to_string(e.option) + ":" + as_hex(e.bytes);
+        break;
+      case Event::Kind::Command:
+        out += "CMD " + std::to_string(e.option);
+        break;
     }
   }
   return out;
@@ -74,13 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Negotiations", bytes({255, 251, 44, 255, 253, 0, 255, 252, 1, 255, 254, 3}),
                   "WILL 44 | DO 0 | WONT 1 | DONT 3"},
         ParseCase{"OrderKept", bytes({'a', 255, 251, 3, 'b'}), "D:61 | WILL 3 | D:62"},
-        ParseCase{"SubnegotiationWithDoubledIac", bytes({255, 250, 44, 111, 255, 255, 255, 240}),
-                  "SB 44:6fff"},
-        ParseCase{"ModemStateNotification", bytes({255, 250, 44, 107, 0x80, 255, 240, 'x'}),
-                  "SB 44:6b80 | D:78"},
+        ParseCase{"SubnegotiationWithDoubledIac", bytes({255, 250, 44, 111, 255, 255, 255, 240}), "SB 44:6fff"},
+        ParseCase{"ModemStateNotification", bytes({255, 250, 44, 107, 0x80, 255, 240, 'x'}), "SB 44:6b80 | D:78"},
         ParseCase{"OtherCommandsPassThrough", bytes({255, 241, 'z', 255, 249}), "CMD 241 | D:7a | CMD 249"},
-        ParseCase{"SubnegotiationMissingItsEnd", bytes({255, 250, 44, 107, 0x80, 255, 251, 3}),
-                  "SB 44:6b80 | WILL 3"},
+        ParseCase{"SubnegotiationMissingItsEnd", bytes({255, 250, 44, 107, 0x80, 255, 251, 3}), "SB 44:6b80 | WILL 3"},
         ParseCase{"EmptySubnegotiation", bytes({255, 250, 255, 240}), "SB 0:"}),
     [](const auto& info) { return std::string(info.param.name); });
 

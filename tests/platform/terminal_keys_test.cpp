@@ -32,9 +32,9 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeyCodes) {
       {"a\r\x7f", {"a", "\r", "\b"}},
       {"\x1b", {"\x1b"}},
       {"\x1bx", {"\x1b", "x"}},
-      {"\x1b[99~z", {"z"}},  // an unknown key is no key
+      {"\x1b[99~z", {"z"}},                        // an unknown key is no key
       {"\xc3\xa9\xe2\x95\x94", {"\x82", "\xc9"}},  // é and ╔ as code page 437
-      {"\xe2\x82\xac", {}},  // the euro sign has no code page 437 byte
+      {"\xe2\x82\xac", {}},                        // the euro sign has no code page 437 byte
   };
   for (const auto& [bytes, keys] : cases) EXPECT_EQ(decode(true, bytes), keys) << ::testing::PrintToString(bytes);
 }

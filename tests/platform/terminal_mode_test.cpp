@@ -1,5 +1,7 @@
 // Keys from a real terminal (a pseudo terminal): raw mode, escape
 // sequences, and the modes put back at exit and on a fatal signal.
+#include "platform/terminal_mode.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,7 +13,6 @@
 #include <cstdio>
 
 #include "platform/keyboard.h"
-#include "platform/terminal_mode.h"
 
 namespace kv::platform {
 namespace {

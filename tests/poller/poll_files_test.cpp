@@ -1,12 +1,12 @@
 // Names and layouts of the table files, the table index and the poll list.
 #include "poller/poll_files.h"
-#include "storefiles/poll_setup.h"
-#include "storefiles/table_index.h"
-#include "wire/framing.h"
 
 #include <gtest/gtest.h>
 
 #include "storefiles/mbf.h"
+#include "storefiles/poll_setup.h"
+#include "storefiles/table_index.h"
+#include "wire/framing.h"
 
 namespace kv::poller {
 namespace {
@@ -21,7 +21,16 @@ TEST(TableFiles, AreNamedByTheirThreeDigitNumber) {
 
 TEST(TableIndex, RecordTextIsSevenRightAlignedFieldsThenLfCr) {
   //              unused tt rrrr g1 g2 v5 unused rl bbbb
-  const std::string header = "0E" "10" "0004" "02" "03" "01" "00" "0A" "003C";
+  const std::string header =
+      "0E"
+      "10"
+      "0004"
+      "02"
+      "03"
+      "01"
+      "00"
+      "0A"
+      "003C";
   const IndexFields f = fields_from_header(header);
   EXPECT_EQ(f.table, 16);
   EXPECT_EQ(f.record_count, 4);

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "frame/block.h"
-#include "wire/framing.h"
+#include "poll_test_files.h"
 #include "poller/poll_files.h"
 #include "poller/poller_job.h"
 #include "regsim/register_peer.h"
-#include "poll_test_files.h"
 #include "simulated_line.h"
 #include "storefiles/mbf.h"
 #include "support/fake_env.h"
+#include "wire/framing.h"
 
 namespace kv::poller {
 

@@ -24,12 +24,12 @@ TEST_F(Poll, CleanDirectCall) {
   EXPECT_EQ(run(), 0);
 
   EXPECT_TRUE(std::regex_match(log_lines()[0], std::regex("Store: 001 Date: 01-04-1988 Time: 10:00:0[0-9] Call #: 1")));
-  EXPECT_THAT(log_lines(), ElementsAre(::testing::_,
-                                       "    Direct Connect  - Timer: # ", "    Logon Successful - Timer: # ",
-                                       "    Tables to poll:  16  20  ", "    Polling Table 016 - Timer: # ",
-                                       "    Table Received: 016 - Timer: # ", "    Polling Table 020 - Timer: # ",
-                                       "    Table Received: 020 - Timer: # ", "    Polling Table 000 - Timer: # ",
-                                       "    Table Received: 000 - Timer: # ", kSuccess));
+  EXPECT_THAT(log_lines(),
+              ElementsAre(::testing::_, "    Direct Connect  - Timer: # ", "    Logon Successful - Timer: # ",
+                          "    Tables to poll:  16  20  ", "    Polling Table 016 - Timer: # ",
+                          "    Table Received: 016 - Timer: # ", "    Polling Table 020 - Timer: # ",
+                          "    Table Received: 020 - Timer: # ", "    Polling Table 000 - Timer: # ",
+                          "    Table Received: 000 - Timer: # ", kSuccess));
   EXPECT_EQ(fake.read_file("DAT016.001"), table_hex(16, 300));
   EXPECT_EQ(fake.read_file("DAT020.001"), table_hex(20, 50));
   EXPECT_EQ(fake.read_file("DAT000.001"), table_hex(0, 30));
@@ -53,11 +53,12 @@ TEST_F(Poll, ScreenShowsTheBannerBoxAndProgress) {
   set_poll_list({{16, 16}});
   run();
   EXPECT_EQ(fake.row(1), std::string(20, ' ') + std::string(kBannerTitle.substr(0, 34)));
-  EXPECT_EQ(fake.row(6), "     \u2554" + [] {
-    std::string bars;
-    for (int i = 0; i < 65; ++i) bars += "\u2550";
-    return bars;
-  }() + "\u2557");
+  EXPECT_EQ(
+      fake.row(6), "     \u2554" + [] {
+        std::string bars;
+        for (int i = 0; i < 65; ++i) bars += "\u2550";
+        return bars;
+      }() + "\u2557");
   EXPECT_EQ(fake.screen.row_text(9).substr(7, 24), "* ID EXCHANGE COMPLETE *");
   EXPECT_THAT(fake.row(9), HasSubstr("2400 Baud"));
   EXPECT_THAT(fake.row(10), HasSubstr("Tables to poll: 16 "));
@@ -99,7 +100,8 @@ TEST_F(Poll, LogLinesKeepTheirExactSpacing) {
   EXPECT_TRUE(std::regex_search(log, std::regex("\r\n    Logon Successful - Timer:  [0-9.]+(E-[0-9]+)? \r\n")));
   EXPECT_TRUE(std::regex_search(log, std::regex("\r\n    Polling Table 016 - Timer:  [0-9.]+ \r\n")));
   EXPECT_TRUE(std::regex_search(
-      log, std::regex("\r\n    Poll Completed - Status: Successful!!! - Timer: [0-9.]+  \\( [0-9.]+  minutes\\)\r\n$")));
+      log,
+      std::regex("\r\n    Poll Completed - Status: Successful!!! - Timer: [0-9.]+  \\( [0-9.]+  minutes\\)\r\n$")));
 }
 
 TEST_F(Poll, NewIndexIsBuiltFromTheHeaders) {
@@ -117,9 +119,12 @@ TEST_F(Poll, NewIndexIsBuiltFromTheHeaders) {
   const std::string log = comm_log();
   // The first header line continues the open "Tables to poll" line; the
   // listed tables follow the last one.
-  EXPECT_THAT(log, HasSubstr("    Tables to poll:     Header Received:  0  Status: D :   0    5   0   0   0    4    40\n\r\r\n"));
+  EXPECT_THAT(
+      log,
+      HasSubstr("    Tables to poll:     Header Received:  0  Status: D :   0    5   0   0   0    4    40\n\r\r\n"));
   EXPECT_THAT(log, HasSubstr("    Header Received:  5  Status: P :   5    0   0   0   0    0     0\n\r\r\n"));
-  EXPECT_THAT(log, HasSubstr("    Header Received:  80  Status: P :  80    0   0   0   0    0     0\n\r\r\n 0  16  \r\n"));
+  EXPECT_THAT(log,
+              HasSubstr("    Header Received:  80  Status: P :  80    0   0   0   0    0     0\n\r\r\n 0  16  \r\n"));
   EXPECT_EQ(fake.read_file("DAT000.001"), table_hex(0, 20));
   EXPECT_EQ(fake.read_file("DAT016.001"), table_hex(16, 64));
   EXPECT_EQ(flags().substr(0, 3), "XX0");
@@ -144,7 +149,8 @@ TEST_F(Poll, HeaderWithBadChecksumIsAskedForAgain) {
   run();
   EXPECT_EQ(fake.read_file("KVDINDX.001").substr(16 * 33, 33), " 16    8   0   0   0    8    84\n\r");
   std::size_t requests = 0;
-  for (std::size_t at = 0; (at = wire().find(wire::framed(wire::header_request_body(16)), at)) != std::string::npos; ++at)
+  for (std::size_t at = 0; (at = wire().find(wire::framed(wire::header_request_body(16)), at)) != std::string::npos;
+       ++at)
     ++requests;
   EXPECT_EQ(requests, 3u);
   EXPECT_EQ(last_log_line(), kSuccess);
@@ -287,22 +293,22 @@ TEST_P(PollRecovers, TableArrivesWhole) {
   EXPECT_EQ(last_log_line(), kSuccess);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, PollRecovers,
-    ::testing::Values(
-        // One corrupt block: a negative acknowledge brings it again.
-        Recovery{"CorruptBlock", "corrupt", "16:3", "", 1},
-        // Four negative acknowledges without a good block: asked for again.
-        Recovery{"FourNaks", "corrupt", "16:3:5", "", 2},
-        // A wrong sequence number counts as an error: asked for again.
-        Recovery{"WrongSequence", "sequence", "16:2", "", 2},
-        // Four empty reads while a block is awaited: asked for again.
-        Recovery{"SilentBlock", "block-silence", "16:4", "", 2},
-        // Error blocks up to five: logged, asked for again.
-        Recovery{"ErrorBlocks", "error-block", "16:5", "    Error Block Rcvd: P01TABLE BUSY7C - Timer: # ", 6},
-        // Enquiries answered with junk a few times: resynchronised.
-        Recovery{"JunkEnquiries", "enquiry-junk", "3:3", "", 1}),
-    [](const ::testing::TestParamInfo<Recovery>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, PollRecovers,
+                         ::testing::Values(
+                             // One corrupt block: a negative acknowledge brings it again.
+                             Recovery{"CorruptBlock", "corrupt", "16:3", "", 1},
+                             // Four negative acknowledges without a good block: asked for again.
+                             Recovery{"FourNaks", "corrupt", "16:3:5", "", 2},
+                             // A wrong sequence number counts as an error: asked for again.
+                             Recovery{"WrongSequence", "sequence", "16:2", "", 2},
+                             // Four empty reads while a block is awaited: asked for again.
+                             Recovery{"SilentBlock", "block-silence", "16:4", "", 2},
+                             // Error blocks up to five: logged, asked for again.
+                             Recovery{"ErrorBlocks", "error-block", "16:5",
+                                      "    Error Block Rcvd: P01TABLE BUSY7C - Timer: # ", 6},
+                             // Enquiries answered with junk a few times: resynchronised.
+                             Recovery{"JunkEnquiries", "enquiry-junk", "3:3", "", 1}),
+                         [](const ::testing::TestParamInfo<Recovery>& info) { return std::string(info.param.name); });
 
 TEST_F(Poll, CorruptBlockCountsANakOnTheScreen) {
   add_table(16, 600);
@@ -367,40 +373,18 @@ INSTANTIATE_TEST_SUITE_P(
                   p.fault("no-carrier");
                 },
                 "", false, "00"},
-        Failure{"LogonRefusedAtBothSpeeds",
-                [](PollFixture& p) { p.fake.env.access_code = "1111111111"; },
+        Failure{"LogonRefusedAtBothSpeeds", [](PollFixture& p) { p.fake.env.access_code = "1111111111"; },
                 "Invalid Logon Message: P00ACCESS DENIED2B", false, "00"},
-        Failure{"NoLogonReplyAtEitherSpeed", [](PollFixture& p) { p.fault("silent-register"); }, "",
-                false, "00"},
-        Failure{"ResyncCountAboveFive",
-                [](PollFixture& p) {
-                  p.fault("enquiry-junk", "100:3");
-                },
-                "", false, "00"},
-        Failure{"MoreThanFiveErrorBlocks",
-                [](PollFixture& p) {
-                  p.fault("error-block", "17:6");
-                },
+        Failure{"NoLogonReplyAtEitherSpeed", [](PollFixture& p) { p.fault("silent-register"); }, "", false, "00"},
+        Failure{"ResyncCountAboveFive", [](PollFixture& p) { p.fault("enquiry-junk", "100:3"); }, "", false, "00"},
+        Failure{"MoreThanFiveErrorBlocks", [](PollFixture& p) { p.fault("error-block", "17:6"); },
                 "    Error Block Rcvd: P01TABLE BUSY7C - Timer: # ", false, "X0"},
-        Failure{"MoreThanFiveWrongBlocks",
-                [](PollFixture& p) {
-                  p.fault("sequence", "17:2:6");
-                },
-                "", false, "X0"},
-        Failure{"LineBusyForSixDrainReads",
-                [](PollFixture& p) {
-                  p.fault("babble", "17:2");
-                },
-                "", true, "X0"},
+        Failure{"MoreThanFiveWrongBlocks", [](PollFixture& p) { p.fault("sequence", "17:2:6"); }, "", false, "X0"},
+        Failure{"LineBusyForSixDrainReads", [](PollFixture& p) { p.fault("babble", "17:2"); }, "", true, "X0"},
         Failure{"LineDropped", [](PollFixture& p) { p.fault("drop-after-blocks", "4"); },
                 "    Line Dropped - Timer: # ", false, "X0"},
-        Failure{"EscapePressed", [](PollFixture& p) { p.fake.keys.push_script("{WAIT 12}{ESC}"); }, "", false,
-                "X0"},
-        Failure{"CallTimeLimit",
-                [](PollFixture& p) {
-                  p.fault("no-end", "17");
-                },
-                "    Max Time Expired", false, "X0"}),
+        Failure{"EscapePressed", [](PollFixture& p) { p.fake.keys.push_script("{WAIT 12}{ESC}"); }, "", false, "X0"},
+        Failure{"CallTimeLimit", [](PollFixture& p) { p.fault("no-end", "17"); }, "    Max Time Expired", false, "X0"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 TEST_F(Poll, ErrorBlockIsShownOverTheNotice) {

@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Entries 16-30 all 0: nothing, not even table 0.
         ListCase{"AllEmpty", {{1, 5}, {31, 31}}, false, false, {}, {}, false},
         // Tables 16 and 20, then table 0 after them at the next position.
-        ListCase{"TableZeroAfterTheList", {{16, 16}, {17, 20}}, false, false, {16, 20}, {{1, 16}, {2, 20}, {3, 0}},
-                 false},
+        ListCase{
+            "TableZeroAfterTheList", {{16, 16}, {17, 20}}, false, false, {16, 20}, {{1, 16}, {2, 20}, {3, 0}}, false},
         // New index, entry 1 = 0, entry 2 = 16: table 0 first, then 16, and no
         // table 0 at the end.
         ListCase{"NewIndexTableZeroFirst", {{2, 16}}, true, false, {0, 16}, {{1, 0}, {2, 16}}, false},
@@ -58,15 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, 0}, {16, 16}, {17, 17}, {18, 18}},
                  false},
         // Entries beyond 30 only with the labour option.
-        ListCase{"LabourPositions", {{16, 16}, {31, 31}, {34, 34}}, false, true, {16, 31, 34},
-                 {{1, 16}, {2, 31}, {3, 34}, {4, 0}}, false},
+        ListCase{"LabourPositions",
+                 {{16, 16}, {31, 31}, {34, 34}},
+                 false,
+                 true,
+                 {16, 31, 34},
+                 {{1, 16}, {2, 31}, {3, 34}, {4, 0}},
+                 false},
         ListCase{"NoLabourStopsAt30", {{16, 16}, {31, 31}}, false, false, {16}, {{1, 16}, {2, 0}}, false},
         // 99 is logged, asks for the end-of-day and takes no position.
-        ListCase{"EndOfDay", {{16, 16}, {17, 99}, {18, 18}}, false, false, {16, 99, 18},
-                 {{1, 16}, {2, 18}, {3, 0}}, true},
+        ListCase{
+            "EndOfDay", {{16, 16}, {17, 99}, {18, 18}}, false, false, {16, 99, 18}, {{1, 16}, {2, 18}, {3, 0}}, true},
         // Zeros between tables are passed over once a table was listed.
-        ListCase{"ZerosBetweenTables", {{16, 16}, {20, 20}}, false, false, {16, 20}, {{1, 16}, {2, 20}, {3, 0}},
-                 false}),
+        ListCase{
+            "ZerosBetweenTables", {{16, 16}, {20, 20}}, false, false, {16, 20}, {{1, 16}, {2, 20}, {3, 0}}, false}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

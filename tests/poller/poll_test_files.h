@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "wire/framing.h"
 #include "poller/poll_files.h"
+#include "regsim/register_tables.h"
+#include "storefiles/mbf.h"
 #include "storefiles/poll_setup.h"
 #include "storefiles/table_index.h"
 #include "wire/framing.h"
-#include "regsim/register_tables.h"
-#include "storefiles/mbf.h"
 
 namespace kv::poller {
 
@@ -59,8 +58,13 @@ inline std::string index_file(const regsim::RegisterTables& tables) {
   for (int h = 0; h < storefiles::kIndexRecords; ++h) {
     IndexFields f{h, 0, 0, 0, 0, 0, 0};
     if (auto t = tables.find(h); t != tables.end()) {
-      f = {h, t->second.record_count, t->second.group1, t->second.group2, t->second.header_value5,
-           t->second.record_length, t->second.byte_count()};
+      f = {h,
+           t->second.record_count,
+           t->second.group1,
+           t->second.group2,
+           t->second.header_value5,
+           t->second.record_length,
+           t->second.byte_count()};
     }
     index += index_record_text(f);
   }

@@ -83,16 +83,19 @@ TEST_F(Dialogue, SequenceNumbersWrapAfter99) {
     if (w.rfind("E0003431", 0) == 0) p.feed_after(0.01, block_a(1, "00"));
     if (w == "H48\r") {
       ++acks;
-      if (acks < 101) p.feed_after(0.01, block_b((acks + 1) % 100, "11"));
-      else p.feed_after(0.01, wire::framed("D02"));
+      if (acks < 101)
+        p.feed_after(0.01, block_b((acks + 1) % 100, "11"));
+      else
+        p.feed_after(0.01, wire::framed("D02"));
     }
   });
   dialogue.fetch_table(16, 20 + 101, fake.path("DAT016.001"));
-  EXPECT_EQ(fake.read_file("DAT016.001"), "00" + [] {
-    std::string s;
-    for (int i = 0; i < 100; ++i) s += "11";
-    return s;
-  }());
+  EXPECT_EQ(
+      fake.read_file("DAT016.001"), "00" + [] {
+        std::string s;
+        for (int i = 0; i < 100; ++i) s += "11";
+        return s;
+      }());
   EXPECT_EQ(dialogue.block_count(), 101);
 }
 

@@ -53,7 +53,10 @@ TEST_F(Line, DirectLineHasCarrierAtOnceAndCarriesSevenBitBytes) {
   make(LineMode::Direct);
   EXPECT_TRUE(line_->carrier());
   EXPECT_EQ(peer_->connected_at_baud, std::vector<int>{2400});
-  EXPECT_EQ(send(std::string("C\xC3" "3\r"), now_ + 1), "TCC3\r");  // parity bit stripped
+  EXPECT_EQ(send(std::string("C\xC3"
+                             "3\r"),
+                 now_ + 1),
+            "TCC3\r");  // parity bit stripped
   EXPECT_EQ(peer_->received_bytes, "CC3\r");
 }
 

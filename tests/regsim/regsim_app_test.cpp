@@ -1,12 +1,11 @@
 #include "regsim/regsim_app.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -36,8 +35,8 @@ TEST(RegsimCommandLine, Defaults) {
 
 TEST(RegsimCommandLine, EveryOption) {
   const RegsimCommand c =
-      parse({"--listen", "127.0.0.2:7000", "--port-file=/tmp/p", "--mode", "direct", "--echo", "off", "--scale",
-             "100", "--dial-seconds", "0.5", "--tables", "day.txt", "--fault", "checksum-block=3,no-end-reply",
+      parse({"--listen", "127.0.0.2:7000", "--port-file=/tmp/p", "--mode", "direct", "--echo", "off", "--scale", "100",
+             "--dial-seconds", "0.5", "--tables", "day.txt", "--fault", "checksum-block=3,no-end-reply",
              "--fault=silence", "--fault", "error-block=2", "--once"});
   ASSERT_EQ(c.action, Action::Serve) << c.message;
   const RegsimOptions& o = c.options;
@@ -63,14 +62,14 @@ TEST(RegsimCommandLine, HelpVersionAndErrors) {
   EXPECT_EQ(parse({"--help"}).action, Action::Help);
   EXPECT_EQ(parse({"--version"}).action, Action::Version);
   for (const auto& bad : std::vector<std::vector<std::string>>{{"--mode", "fax"},
-                                                                 {"--echo", "maybe"},
-                                                                 {"--scale", "0"},
-                                                                 {"--scale", "fast"},
-                                                                 {"--listen", "127.0.0.1:99999"},
-                                                                 {"--listen", "x"},
-                                                                 {"--dial-seconds", "-1"},
-                                                                 {"--tables"},
-                                                                 {"--bogus"}}) {
+                                                               {"--echo", "maybe"},
+                                                               {"--scale", "0"},
+                                                               {"--scale", "fast"},
+                                                               {"--listen", "127.0.0.1:99999"},
+                                                               {"--listen", "x"},
+                                                               {"--dial-seconds", "-1"},
+                                                               {"--tables"},
+                                                               {"--bogus"}}) {
     const RegsimCommand c = parse(bad);
     EXPECT_EQ(c.action, Action::Error) << bad[0];
     EXPECT_FALSE(c.message.empty());

@@ -1,13 +1,12 @@
 // The simulator's server on loopback with the suite's own network serial
 // port as the client: the whole line from the poller's side.
-#include "regsim/rfc2217_server_socket.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "platform/serial_io.h"
 #include "platform/serial_rfc2217.h"
+#include "regsim/rfc2217_server_socket.h"
 #include "test_peers.h"
 
 namespace kv::regsim {

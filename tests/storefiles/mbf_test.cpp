@@ -13,9 +13,9 @@
 #include "base/number_style.h"
 #include "base/numeric.h"
 #include "base/run_error.h"
+#include "support/error_number.h"
 #include "support/tsv.h"
 #include "support/vector_values.h"
-#include "support/error_number.h"
 
 namespace kv {
 namespace {
@@ -179,13 +179,11 @@ TEST_P(SingleExamples, BothWays) {
   EXPECT_EQ(mbf::to_single(bytes.data()), value);
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordLayout, SingleExamples,
-                         ::testing::Values(SingleExample{1.0F, {0x00, 0x00, 0x00, 0x81}},
-                                           SingleExample{-1.0F, {0x00, 0x00, 0x80, 0x81}},
-                                           SingleExample{0.5F, {0x00, 0x00, 0x00, 0x80}},
-                                           SingleExample{100.0F, {0x00, 0x00, 0x48, 0x87}},
-                                           SingleExample{430.0F, {0x00, 0x00, 0x57, 0x89}},
-                                           SingleExample{0.0F, {0x00, 0x00, 0x00, 0x00}}));
+INSTANTIATE_TEST_SUITE_P(
+    RecordLayout, SingleExamples,
+    ::testing::Values(SingleExample{1.0F, {0x00, 0x00, 0x00, 0x81}}, SingleExample{-1.0F, {0x00, 0x00, 0x80, 0x81}},
+                      SingleExample{0.5F, {0x00, 0x00, 0x00, 0x80}}, SingleExample{100.0F, {0x00, 0x00, 0x48, 0x87}},
+                      SingleExample{430.0F, {0x00, 0x00, 0x57, 0x89}}, SingleExample{0.0F, {0x00, 0x00, 0x00, 0x00}}));
 
 TEST(DoubleExample, HundredBothWays) {
   const mbf::Bytes8 bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x48, 0x87};
@@ -201,14 +199,11 @@ TEST(SingleEdges, ExponentZeroIsZeroWhateverTheMantissa) {
   EXPECT_FALSE(std::signbit(mbf::to_single(negative_garbage.data())));
 }
 
-TEST(SingleEdges, NegativeZeroIsWrittenAsZero) {
-  EXPECT_EQ(mbf::from_single(-0.0F), (mbf::Bytes4{0, 0, 0, 0}));
-}
+TEST(SingleEdges, NegativeZeroIsWrittenAsZero) { EXPECT_EQ(mbf::from_single(-0.0F), (mbf::Bytes4{0, 0, 0, 0})); }
 
 TEST(SingleEdges, TooLargeForTheFieldIsOverflow) {
   // Floats go higher than the 4-byte real, whose largest is just under 2^127.
-  for (float value : {0x1p127F, -0x1p127F, std::numeric_limits<float>::max(),
-                      std::numeric_limits<float>::infinity()}) {
+  for (float value : {0x1p127F, -0x1p127F, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()}) {
     EXPECT_EQ(error_number_of([&] { (void)mbf::from_single(value); }), kOverflow) << value;
   }
   EXPECT_EQ(hex_text(mbf::from_single(std::nextafter(0x1p127F, 0.0F))), "FFFF7FFF");
@@ -248,10 +243,10 @@ TEST_P(DoubleNarrowing, HalvesGoToEven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LowBits, DoubleNarrowing,
-                         ::testing::Values(Narrowing{0x03, 1.0},               // below half
-                                           Narrowing{0x04, 1.0},               // half, even stays
-                                           Narrowing{0x05, 1.0 + 0x1p-52},     // above half
-                                           Narrowing{0x0C, 1.0 + 0x1p-51},     // half, odd goes up
+                         ::testing::Values(Narrowing{0x03, 1.0},              // below half
+                                           Narrowing{0x04, 1.0},              // half, even stays
+                                           Narrowing{0x05, 1.0 + 0x1p-52},    // above half
+                                           Narrowing{0x0C, 1.0 + 0x1p-51},    // half, odd goes up
                                            Narrowing{0x08, 1.0 + 0x1p-52}));  // exact
 
 TEST(DoubleEdges, LargestRealsStayWritable) {
@@ -283,8 +278,7 @@ TEST_P(IntegerExamples, LowByteFirstBothWays) {
 INSTANTIATE_TEST_SUITE_P(TwosComplement, IntegerExamples,
                          ::testing::Values(IntegerExample{0, {0x00, 0x00}}, IntegerExample{1, {0x01, 0x00}},
                                            IntegerExample{258, {0x02, 0x01}}, IntegerExample{-1, {0xFF, 0xFF}},
-                                           IntegerExample{32767, {0xFF, 0x7F}},
-                                           IntegerExample{-32768, {0x00, 0x80}}));
+                                           IntegerExample{32767, {0xFF, 0x7F}}, IntegerExample{-32768, {0x00, 0x80}}));
 
 }  // namespace
 }  // namespace kv

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "storefiles/pos_file.h"
 #include "base/run_error.h"
 #include "storefiles/mbf.h"
+#include "storefiles/pos_file.h"
 #include "support/fake_env.h"
 
 namespace kv::storefiles {
@@ -14,11 +14,14 @@ constexpr double kNudge = static_cast<double>(0.00001f);
 
 class PossubTest : public ::testing::Test {
  protected:
-  PosTotals totals(PossubForm form = PossubForm::Conversion) { return PosTotals(fake.files(), fake.dir(), "005", form); }
+  PosTotals totals(PossubForm form = PossubForm::Conversion) {
+    return PosTotals(fake.files(), fake.dir(), "005", form);
+  }
   std::vector<storefiles::PosTotal> records() const {
     const std::string bytes = fake.read_file("KVDPOS.005");
     std::vector<storefiles::PosTotal> out;
-    for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32) out.push_back(storefiles::decode_pos_record(bytes.data() + at));
+    for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32)
+      out.push_back(storefiles::decode_pos_record(bytes.data() + at));
     return out;
   }
   void seed(const std::vector<std::string>& names) {
@@ -41,7 +44,7 @@ TEST_F(PossubTest, NewTotalThenReplaceChangesTheCallersVariables) {
   double amount = 12.34;
   pos.possub(name, count, amount, mode);
   EXPECT_EQ(name, "Total Labor $ 1     ");  // padded to 20, kept
-  EXPECT_EQ(amount, 12.34 + kNudge);           // increased, kept
+  EXPECT_EQ(amount, 12.34 + kNudge);        // increased, kept
   EXPECT_EQ(count, 3);
 
   const std::string bytes = fake.read_file("KVDPOS.005");

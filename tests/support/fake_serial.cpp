@@ -11,8 +11,8 @@ namespace kv::testing {
 void FakeSerialPort::feed_at(double monotonic, std::string bytes) {
   if (bytes.empty()) return;
   // After every input already due at or before this time: arrival order.
-  auto pos = std::upper_bound(inputs_.begin(), inputs_.end(), monotonic,
-                              [](double t, const Input& in) { return t < in.at; });
+  auto pos =
+      std::upper_bound(inputs_.begin(), inputs_.end(), monotonic, [](double t, const Input& in) { return t < in.at; });
   inputs_.insert(pos, Input{monotonic, std::move(bytes)});
 }
 

@@ -92,7 +92,7 @@ class FakeSerialPort : public platform::SerialPort {
   struct Rule {
     std::string trigger, reply;
     double delay;
-    int times_left;  // < 0: every time
+    int times_left;        // < 0: every time
     std::size_t from = 0;  // written_ when the rule was given
   };
   void check_open(const char* what) const;
@@ -100,7 +100,7 @@ class FakeSerialPort : public platform::SerialPort {
   double next_event_after(double now) const;
 
   platform::Clock& clock_;
-  std::vector<Input> inputs_;  // sorted by time; the first may be partly read
+  std::vector<Input> inputs_;                   // sorted by time; the first may be partly read
   std::vector<CarrierChange> carrier_changes_;  // sorted by time
   bool carrier_initial_ = false;
   std::vector<Rule> rules_;

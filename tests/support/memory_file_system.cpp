@@ -113,8 +113,8 @@ std::uint64_t MemoryFileSystem::size(const std::string& path, PathMode mode) {
   return it == files_.end() ? 0 : it->second->size();
 }
 
-std::unique_ptr<platform::RecordFile> MemoryFileSystem::open_records(const std::string& path,
-                                                                     std::size_t record_length, PathMode mode) {
+std::unique_ptr<platform::RecordFile> MemoryFileSystem::open_records(const std::string& path, std::size_t record_length,
+                                                                     PathMode mode) {
   if (record_length == 0) throw RunError(kIllegalFunctionCall, path);
   return std::make_unique<MemoryRecordFile>(entry(resolve(path, mode)), record_length);
 }

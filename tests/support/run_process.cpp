@@ -41,8 +41,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     for (const auto& [key, value] : env) {
-      if (value == "\x01unset") unsetenv(key.c_str());
-      else setenv(key.c_str(), value.c_str(), 1);
+      if (value == "\x01unset")
+        unsetenv(key.c_str());
+      else
+        setenv(key.c_str(), value.c_str(), 1);
     }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -48,8 +48,8 @@ double literal_value(std::string_view source) {
     if (c == 'E' || c == 'D') break;
     if (std::isdigit(static_cast<unsigned char>(c)) && (digits > 0 || c != '0')) ++digits;
   }
-  const bool is_double = source.ends_with('#') || source.find('D') != std::string_view::npos ||
-                         (digits > 7 && !source.ends_with('!'));
+  const bool is_double =
+      source.ends_with('#') || source.find('D') != std::string_view::npos || (digits > 7 && !source.ends_with('!'));
   const double value = kv::val(source);
   return is_double ? value : static_cast<double>(kv::to_single(value));
 }

@@ -27,8 +27,8 @@ TEST_F(Companions, RqueEndsTheReportRequestAndHandsOnToTheNextProgram) {
     const char* field3;
     const char* after;
   };
-  for (const Case& c : {Case{"*", ""}, Case{"*WEEKLY", "WEEKLY"}, Case{"NOSTAR", "NOSTAR"}, Case{"", ""},
-                        Case{"**", "*"}}) {
+  for (const Case& c :
+       {Case{"*", ""}, Case{"*WEEKLY", "WEEKLY"}, Case{"NOSTAR", "NOSTAR"}, Case{"", ""}, Case{"**", "*"}}) {
     fake.launcher.calls.clear();
     block.store_table[3][3] = c.field3;
     EXPECT_EQ(run_rque(fake.env, block), 0);

@@ -43,9 +43,9 @@ TEST_F(KvcalendarTest, HelpAndVersion) {
 
 TEST_F(KvcalendarTest, DefaultYearIsTwelveFourFourFivePeriods) {
   ASSERT_EQ(run({"--start", "1988-01-01", kFile}), 0) << err.str();
-  EXPECT_EQ(out.str(),
-            std::string(kFile) + ": 12 periods, 364 days, 01/01/1988 to 12/29/1988, business day 01/01/1988, "
-                                 "orientation D\n");
+  EXPECT_EQ(out.str(), std::string(kFile) +
+                           ": 12 periods, 364 days, 01/01/1988 to 12/29/1988, business day 01/01/1988, "
+                           "orientation D\n");
   ASSERT_EQ(fs.get(kFile)->size(), 450u * 430u);
 
   struct Day {
@@ -56,10 +56,10 @@ TEST_F(KvcalendarTest, DefaultYearIsTwelveFourFourFivePeriods) {
     char reached, status, mark;
   };
   const Day days[] = {
-      {1, "19880101", 1, 1, "FRI", 'C', ' ', 'C'},   {2, "19880102", 1, 1, "SAT", ' ', 'F', 'C'},
-      {8, "19880108", 1, 2, "FRI", ' ', 'F', 'C'},   {28, "19880128", 1, 4, "THU", ' ', 'F', 'C'},
-      {29, "19880129", 2, 5, "FRI", ' ', 'F', ' '},  {60, "19880229", 3, 9, "MON", ' ', 'F', ' '},
-      {91, "19880331", 3, 13, "THU", ' ', 'F', ' '}, {92, "19880401", 4, 14, "FRI", ' ', 'F', ' '},
+      {1, "19880101", 1, 1, "FRI", 'C', ' ', 'C'},     {2, "19880102", 1, 1, "SAT", ' ', 'F', 'C'},
+      {8, "19880108", 1, 2, "FRI", ' ', 'F', 'C'},     {28, "19880128", 1, 4, "THU", ' ', 'F', 'C'},
+      {29, "19880129", 2, 5, "FRI", ' ', 'F', ' '},    {60, "19880229", 3, 9, "MON", ' ', 'F', ' '},
+      {91, "19880331", 3, 13, "THU", ' ', 'F', ' '},   {92, "19880401", 4, 14, "FRI", ' ', 'F', ' '},
       {364, "19881229", 12, 52, "THU", ' ', 'F', ' '},
   };
   for (const Day& d : days) {
@@ -87,16 +87,16 @@ TEST_F(KvcalendarTest, DefaultYearIsTwelveFourFourFivePeriods) {
 }
 
 TEST_F(KvcalendarTest, BusinessDayMarksReachedDaysAndThePeriods) {
-  ASSERT_EQ(run({"--start", "01/01/1988", "--orientation", "w", "--periods", "4-4-5", "--repeat", "4",
-                 "--business-day", "19880409", kFile}),
+  ASSERT_EQ(run({"--start", "01/01/1988", "--orientation", "w", "--periods", "4-4-5", "--repeat", "4", "--business-day",
+                 "19880409", kFile}),
             0)
       << err.str();
   EXPECT_EQ(record(1).orientation(), 'W');
   EXPECT_EQ(record(100).status(), ' ');
   EXPECT_EQ(record(100).reached(), 'C');
   EXPECT_EQ(record(101).status(), 'F');
-  EXPECT_EQ(record(91).period_mark(), 'P');   // period 3
-  EXPECT_EQ(record(92).period_mark(), 'C');   // period 4, the business day's
+  EXPECT_EQ(record(91).period_mark(), 'P');  // period 3
+  EXPECT_EQ(record(92).period_mark(), 'C');  // period 4, the business day's
   EXPECT_EQ(record(119).period_mark(), 'C');
   EXPECT_EQ(record(120).period_mark(), ' ');
   EXPECT_EQ(record(56).period_mark(), ' ');
@@ -110,17 +110,17 @@ TEST_F(KvcalendarTest, PeriodsInDays) {
 
 TEST_F(KvcalendarTest, RefusesWhatMakesNoCalendar) {
   const std::vector<std::vector<std::string>> cases = {
-      {kFile},                                                              // no start
-      {"--start", "1988-02-30", kFile},                                     // no such day
-      {"--start", "1988-01-01"},                                            // no file
+      {kFile},                           // no start
+      {"--start", "1988-02-30", kFile},  // no such day
+      {"--start", "1988-01-01"},         // no file
       {"--start", "1988-01-01", "--periods", "4-x-5", kFile},
       {"--start", "1988-01-01", "--periods", "4--5", kFile},
       {"--start", "1988-01-01", "--periods", "0", kFile},
-      {"--start", "1988-01-01", "--periods", "65", kFile},                  // 455 days
+      {"--start", "1988-01-01", "--periods", "65", kFile},                   // 455 days
       {"--start", "1988-01-01", "--periods", "1", "--repeat", "21", kFile},  // 21 periods
       {"--start", "1988-01-01", "--orientation", "X", kFile},
       {"--start", "1988-01-01", "--business-day", "1987-12-31", kFile},
-      {"--start", "1988-01-01", "--business-day", "1988-12-30", kFile},    // after the last period
+      {"--start", "1988-01-01", "--business-day", "1988-12-30", kFile},  // after the last period
       {"--start", "1988-01-01", "--bogus", kFile},
   };
   for (const auto& args : cases) {

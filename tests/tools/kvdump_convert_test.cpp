@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "storefiles/table_index.h"
 #include "storefiles/mbf.h"
+#include "storefiles/table_index.h"
 #include "support/fake_env.h"
 
 namespace kv::tools {
@@ -21,7 +21,8 @@ TEST(KvdumpConvert, TableIndexPollSetupAndDayOfWeek) {
   fake.write_file("KVDINDX.005", storefiles::format_index_record({5, 12, 0, 0, 0, 21, 272}));
   std::ostringstream out, err;
   EXPECT_EQ((*registry.find("KVDINDX"))(fake.files(), fake.path("KVDINDX.005"), out, err), 0);
-  EXPECT_EQ(out.str(), "record,table,record_count,group1,group2,value5,record_length,byte_count\n1,5,12,0,0,0,21,272\n");
+  EXPECT_EQ(out.str(),
+            "record,table,record_count,group1,group2,value5,record_length,byte_count\n1,5,12,0,0,0,21,272\n");
 
   std::string setup(5 * 340, '\0');
   const auto table = mbf::from_integer(25);

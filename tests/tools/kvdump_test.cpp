@@ -87,7 +87,8 @@ TEST_F(KvdumpTest, HeaderNamesEveryFieldOfTheTable) {
     const char* name;
     int fields;
   };
-  for (const Case& c : {Case{"KVDINVT.005", 85}, Case{"KVDPAY.005", 36}, Case{"KVDITEM.005", 55}, Case{"KVDHOUR.005", 6}}) {
+  for (const Case& c :
+       {Case{"KVDINVT.005", 85}, Case{"KVDPAY.005", 36}, Case{"KVDITEM.005", 55}, Case{"KVDHOUR.005", 6}}) {
     fs_->replace_file(dir_ + c.name, "", PathMode::Exact);
     std::string header = "record";
     for (int f = 1; f <= c.fields; ++f) header += "," + std::to_string(f);

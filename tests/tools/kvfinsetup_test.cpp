@@ -14,8 +14,8 @@ namespace kv::tools {
 namespace {
 
 const std::vector<std::string> kNames = {
-    "Total Labor Hours 1 ", "Total Labor $ 1     ", "Total Trans From Hou", "Reset Counter 1     ",
-    "Transaction Counter ", "NET SALES 3         ",
+    "Total Labor Hours 1 ", "Total Labor $ 1     ", "Total Trans From Hou",
+    "Reset Counter 1     ", "Transaction Counter ", "NET SALES 3         ",
 };
 
 TEST(FinSetup, FieldsAndPostsResolveTheirTotals) {
@@ -43,10 +43,17 @@ TEST(FinSetup, FieldsAndPostsResolveTheirTotals) {
 
 TEST(FinSetup, MistakesNameTheirLine) {
   const char* cases[] = {
-      "post 1 + A \"NO SUCH TOTAL\"\n", "post 86 + A #1\n",        "post 1 * A #1\n",
-      "post 1 + X #1\n",                "post 1 + A\n",            "field 0 \"X\"\n",
-      "field 1 NAME\n",                 "field 1 \"X\" os=Q\n",    "field 1 \"X\" pct=abc\n",
-      "field 1 \"unclosed\n",           "total 1\n",
+      "post 1 + A \"NO SUCH TOTAL\"\n",
+      "post 86 + A #1\n",
+      "post 1 * A #1\n",
+      "post 1 + X #1\n",
+      "post 1 + A\n",
+      "field 0 \"X\"\n",
+      "field 1 NAME\n",
+      "field 1 \"X\" os=Q\n",
+      "field 1 \"X\" pct=abc\n",
+      "field 1 \"unclosed\n",
+      "total 1\n",
   };
   for (const char* text : cases) {
     try {
@@ -68,7 +75,10 @@ TEST(FinSetup, ProgramWritesBothFilesFromTheStoresPosTotals) {
   std::ostringstream out, err;
   ASSERT_EQ(run_kvfinsetup(fs, {"--data-dir", "/d/", "--ext", "005", "/setup.txt"}, out, err), 0) << err.str();
   EXPECT_EQ(fs.get("/d/KVDDFINA.005")->size(), 85u * 42u);
-  EXPECT_EQ(*fs.get("/d/KVDDFINB.005"), std::string("\x01\x00+\x01\x00" "A", 6) + std::string(10, ' '));
+  EXPECT_EQ(*fs.get("/d/KVDDFINB.005"), std::string("\x01\x00+\x01\x00"
+                                                    "A",
+                                                    6) +
+                                            std::string(10, ' '));
   EXPECT_EQ(out.str(), "/d/KVDDFINA.005: 85 field definitions\n/d/KVDDFINB.005: 1 instructions\n");
 
   EXPECT_EQ(run_kvfinsetup(fs, {"--data-dir", "/d/", "--ext", "005", "/missing.txt"}, out, err), 1);

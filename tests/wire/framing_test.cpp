@@ -20,8 +20,7 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, FramedMessage,
     ::testing::Values(WireCase{std::string(kEnquiry), "C43\r"}, WireCase{std::string(kAcknowledge), "H48\r"},
                       WireCase{std::string(kNegativeAcknowledge), "I49\r"}, WireCase{std::string(kContinue), "G47\r"},
-                      WireCase{std::string(kQuit), "Q51\r"},
-                      WireCase{logon_body("4817302651"), "S0004817302651E8\r"},
+                      WireCase{std::string(kQuit), "Q51\r"}, WireCase{logon_body("4817302651"), "S0004817302651E8\r"},
                       WireCase{header_request_body(16), "E000340E1020202020202020C0\r"},
                       WireCase{table_request_body(16, 0, 300), "E0003431100000012C202020BD\r"},
                       // A byte count of 5 asks for -15 bytes: 16-bit two's complement.
@@ -55,8 +54,8 @@ TEST_P(ReplyValidity, LastTwoCharactersAreTheChecksumOfTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReplyValidity,
                          ::testing::Values(ReplyCase{"H48", true}, ReplyCase{"H49", false}, ReplyCase{"48", false},
-                                           ReplyCase{"", false}, ReplyCase{"D02A6", true},
-                                           ReplyCase{"D02A7", false}, ReplyCase{"h48", false}));
+                                           ReplyCase{"", false}, ReplyCase{"D02A6", true}, ReplyCase{"D02A7", false},
+                                           ReplyCase{"h48", false}));
 
 TEST(Framing, BlockDataLeavesOutTheHeadAndTheChecksum) {
   const std::string first = "A01" + std::string(25, 'x') + "0A0B" + "ZZ";
