@@ -66,6 +66,12 @@ void BM_BlockReadAndWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockReadAndWrite)->Unit(benchmark::kMicrosecond);
 
+void BM_StartStaticHello(benchmark::State& state) {
+  scratch();
+  for (auto _ : state) run("static_hello");
+}
+BENCHMARK(BM_StartStaticHello)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_StartKv0vpAlone(benchmark::State& state) {
   scratch();
   for (auto _ : state) run("kv0vp");

@@ -1,8 +1,9 @@
 #include "frame/block_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <set>
+#include <vector>
 
 #include "frame/block_items.h"
 
@@ -21,6 +22,7 @@ int hex_digit(char c) {
 [[noreturn]] void fail(const std::string& what) { throw BlockFileError(0, what); }
 
 Text unescape_text(std::string_view value) {
+  if (value.find('\\') == std::string_view::npos) return Text(value);
   Text out;
   out.reserve(value.size());
   for (std::size_t i = 0; i < value.size(); ++i) {
@@ -137,17 +139,42 @@ Text* table_entry(Block& block, std::string_view key) {
   return nullptr;
 }
 
-const BlockItem* find_item(std::string_view key) {
-  for (const auto& item : block_items())
-    if (item.key == key) return &item;
-  return nullptr;
+// The scalar items sorted by key, for lookups by binary search.
+const std::vector<const BlockItem*>& items_by_key() {
+  static const std::vector<const BlockItem*> sorted = [] {
+    std::vector<const BlockItem*> v;
+    for (const auto& item : block_items()) v.push_back(&item);
+    std::sort(v.begin(), v.end(), [](const BlockItem* a, const BlockItem* b) { return a->key < b->key; });
+    return v;
+  }();
+  return sorted;
 }
 
-}  // namespace
+const BlockItem* find_item(std::string_view key) {
+  const auto& sorted = items_by_key();
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
+                             [](const BlockItem* item, std::string_view k) { return item->key < k; });
+  return it != sorted.end() && (*it)->key == key ? *it : nullptr;
+}
 
-std::string escape_text(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
+// Each item of the block as one number, so that a key given twice is found
+// without keeping the keys: scalars first, then the store table, then the flags.
+constexpr std::size_t kScalarSlots = 64;
+constexpr std::size_t kSlots = kScalarSlots + kStoreRows * kStoreFields + kPolledFlags;
+
+std::size_t item_slot(Block& block, std::string_view key) {
+  if (const Text* entry = table_entry(block, key)) {
+    const Text* table = &block.store_table[0][0];
+    if (entry >= table && entry < table + kStoreRows * kStoreFields)
+      return kScalarSlots + static_cast<std::size_t>(entry - table);
+    return kScalarSlots + kStoreRows * kStoreFields + static_cast<std::size_t>(entry - &block.polled_flags[0]);
+  }
+  const BlockItem* item = find_item(key);
+  if (!item) fail("unknown key: " + std::string(key));
+  return static_cast<std::size_t>(item - block_items().data());
+}
+
+void append_escaped(std::string& out, std::string_view bytes) {
   for (unsigned char c : bytes) {
     if (c == '\\') {
       out += "\\\\";
@@ -159,6 +186,14 @@ std::string escape_text(std::string_view bytes) {
       out += static_cast<char>(c);
     }
   }
+}
+
+}  // namespace
+
+std::string escape_text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  append_escaped(out, bytes);
   return out;
 }
 
@@ -208,26 +243,49 @@ std::string get_block_item(const Block& block, std::string_view key) {
 
 std::string format_block(const Block& block) {
   std::string out;
+  out.reserve(16384);
   for (const auto& item : block_items()) {
     out += item.key;
     out += '=';
-    out += get_block_item(block, item.key);
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_cv_t<std::remove_reference_t<decltype(block.*member)>>;
+          if constexpr (std::is_same_v<T, Text>)
+            append_escaped(out, block.*member);
+          else if constexpr (std::is_same_v<T, Number>)
+            out += format_number(block.*member);
+          else
+            out += std::to_string(block.*member);
+        },
+        item.member);
     out += '\n';
   }
   for (int r = 0; r < kStoreRows; ++r)
     for (int f = 0; f < kStoreFields; ++f)
-      if (!block.store_table[r][f].empty())
-        out += "store_table[" + std::to_string(r) + "][" + std::to_string(f) +
-               "]=" + escape_text(block.store_table[r][f]) + "\n";
+      if (!block.store_table[r][f].empty()) {
+        out += "store_table[";
+        out += std::to_string(r);
+        out += "][";
+        out += std::to_string(f);
+        out += "]=";
+        append_escaped(out, block.store_table[r][f]);
+        out += '\n';
+      }
   for (int n = 0; n < kPolledFlags; ++n)
-    if (!block.polled_flags[n].empty())
-      out += "polled_flags[" + std::to_string(n) + "]=" + escape_text(block.polled_flags[n]) + "\n";
+    if (!block.polled_flags[n].empty()) {
+      out += "polled_flags[";
+      out += std::to_string(n);
+      out += "]=";
+      append_escaped(out, block.polled_flags[n]);
+      out += '\n';
+    }
   return out;
 }
 
 Block parse_block(std::string_view text) {
   Block block;
-  std::set<std::string, std::less<>> seen;
+  static_assert(kScalarSlots >= 59, "every scalar item has a slot");
+  std::vector<bool> seen(kSlots);
   int line_number = 0;
   while (!text.empty()) {
     ++line_number;
@@ -240,7 +298,9 @@ Block parse_block(std::string_view text) {
     if (eq == std::string_view::npos) throw BlockFileError(line_number, "no '=' in line");
     std::string_view key = line.substr(0, eq);
     try {
-      if (!seen.insert(std::string(key)).second) fail("key given twice: " + std::string(key));
+      const std::size_t slot = item_slot(block, key);
+      if (seen[slot]) fail("key given twice: " + std::string(key));
+      seen[slot] = true;
       set_block_item(block, key, line.substr(eq + 1));
     } catch (const BlockFileError& e) {
       throw BlockFileError(line_number, e.what());

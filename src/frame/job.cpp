@@ -136,7 +136,7 @@ int job_main(int argc, char** argv, const ProgramInfo& info, const std::function
   }
   std::unique_ptr<platform::SystemEnv> system;
   try {
-    system = std::make_unique<platform::SystemEnv>();
+    system = std::make_unique<platform::SystemEnv>(info.serial);
   } catch (const std::invalid_argument& e) {
     std::cerr << info.file_name << ": " << e.what() << "\n";
     return 2;

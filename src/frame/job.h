@@ -121,9 +121,10 @@ class Job {
 // The common main of every program: --help and --version, the real devices,
 // the block file, then the job made by `make`. Returns the exit status.
 struct ProgramInfo {
-  const char* file_name;  // "kv0fin4"
-  const char* summary;    // one line for --help
-  const char* version;    // version literal
+  const char* file_name;                        // "kv0fin4"
+  const char* summary;                          // one line for --help
+  const char* version;                          // version literal
+  platform::SerialPortsMaker serial = nullptr;  // the poller's lines
 };
 int job_main(int argc, char** argv, const ProgramInfo& info, const std::function<int(platform::Env&, Block&)>& run);
 

@@ -38,7 +38,7 @@ struct SystemEnv::Parts {
   }
 };
 
-SystemEnv::SystemEnv() : parts_(std::make_unique<Parts>()) {
+SystemEnv::SystemEnv(SerialPortsMaker serial) : parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
   std::optional<LocalTime> start;
   if (auto now = variable("KV_NOW")) {
@@ -61,7 +61,7 @@ SystemEnv::SystemEnv() : parts_(std::make_unique<Parts>()) {
   p.printer = make_file_printer(variable_or("KV_PRINTER", "LPT1.TXT"));
   p.speaker = make_speaker(terminal);
   p.launcher = make_exec_launcher();
-  p.serial = make_system_serial_ports(variable_or("KV_COM1", "/dev/ttyS0"), variable_or("KV_COM2", "/dev/ttyS1"));
+  if (serial) p.serial = serial(variable_or("KV_COM1", "/dev/ttyS0"), variable_or("KV_COM2", "/dev/ttyS1"));
 
   env_.fs = p.fs.get();
   env_.clock = p.clock.get();

@@ -24,7 +24,7 @@ struct Env {
   Printer* printer = nullptr;
   Speaker* speaker = nullptr;
   Launcher* launcher = nullptr;
-  SerialPorts* serial = nullptr;
+  SerialPorts* serial = nullptr;           // none in a program without lines
   std::string block_path = "KVBLOCK";      // KV_BLOCK
   std::string access_code = "4817302651";  // KV_ACCESS_CODE
   // KV_NOW was set: a hand-off sets it to the suite's current time, so the
@@ -41,7 +41,8 @@ class SystemEnv {
   // A variable set to the empty text counts as unset, except KV_KEYS (an
   // empty script: no keys at all). The screen goes to a terminal display
   // when standard output is a terminal, else to the plain transcript.
-  SystemEnv();
+  // `serial` makes the serial ports; without it the program has none.
+  explicit SystemEnv(SerialPortsMaker serial = nullptr);
   ~SystemEnv();
   Env& env() { return env_; }
 

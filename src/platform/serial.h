@@ -60,4 +60,7 @@ namespace kv::platform {
 // The real ports: each setting is a device path (termios) or
 // "rfc2217://HOST:PORT".
 std::unique_ptr<SerialPorts> make_system_serial_ports(const std::string& com1, const std::string& com2);
+// How a program that drives serial lines makes its ports (from KV_COM1 and
+// KV_COM2); the other programs pass none, and so carry no line code.
+using SerialPortsMaker = std::unique_ptr<SerialPorts> (*)(const std::string& com1, const std::string& com2);
 }  // namespace kv::platform

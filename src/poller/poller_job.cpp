@@ -232,11 +232,13 @@ void PollerJob::close_all_files() {
 }
 
 int poller_main(int argc, char** argv) {
-  return job_main(argc, argv, {"kv0pncr3", "register poller: one call to one store's NCR 2160", kVersion},
-                  [](platform::Env& env, Block& block) {
-                    PollerJob job(env, block);
-                    return run_job(job);
-                  });
+  return job_main(
+      argc, argv,
+      {"kv0pncr3", "register poller: one call to one store's NCR 2160", kVersion, platform::make_system_serial_ports},
+      [](platform::Env& env, Block& block) {
+        PollerJob job(env, block);
+        return run_job(job);
+      });
 }
 
 }  // namespace kv::poller

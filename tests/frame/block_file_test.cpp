@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(Malformed, BlockFileErrors,
                                            BadBlock{"store_table[33][1]=x\n", 1}, BadBlock{"store_table[1][12]=x\n", 1},
                                            BadBlock{"polled_flags[101]=x\n", 1}, BadBlock{"store_table[1]=x\n", 1},
                                            BadBlock{"\n\njust text\n", 3},
-                                           BadBlock{"store_table[1][2]=a\nstore_table[1][2]=b\n", 2}));
+                                           BadBlock{"store_table[1][2]=a\nstore_table[1][2]=b\n", 2},
+                                           BadBlock{"store_table[1][2]=a\nstore_table[01][2]=b\n", 2},
+                                           BadBlock{"polled_flags[3]=a\npolled_flags[3]=b\n", 2}));
 
 TEST(BlockFile, MissingFileIsAnEmptyBlockAndSaveReplacesIt) {
   testing::FakeEnv fake;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "base/run_error.h"
+#include "support/error_number.h"
 #include "support/fake_env.h"
 
 namespace kv::platform {
@@ -198,6 +199,17 @@ TEST_F(PosixFiles, ReplaceFileLeavesNoTemporaryFileBehind) {
   for (const auto& e : std::filesystem::directory_iterator(fake.dir())) names.push_back(e.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"KVBLOCK"});
   EXPECT_EQ(fake.read_file("KVBLOCK"), "new");
+}
+
+TEST_F(PosixFiles, ReplaceFileNeverPutsAFileWhereADirectoryIs) {
+  std::filesystem::create_directory(fake.path("KVBLOCK"));
+  fake.write_file("KVBLOCK/inside", "kept");
+  EXPECT_NE(testing::error_number_of([&] { fs.replace_file(fake.path("KVBLOCK"), "new", PathMode::Exact); }), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(fake.path("KVBLOCK")));
+  EXPECT_EQ(fake.read_file("KVBLOCK/inside"), "kept");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(fake.dir())) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"KVBLOCK"});
 }
 
 TEST_F(PosixFiles, ReplaceFileKeepsTheOldContentWhenItCannotWrite) {

@@ -66,7 +66,7 @@ class SystemEnvTest : public ::testing::Test {
 };
 
 TEST_F(SystemEnvTest, DefaultsWhenNothingIsSet) {
-  SystemEnv system;
+  SystemEnv system(make_system_serial_ports);
   Env& env = system.env();
   EXPECT_EQ(env.block_path, "KVBLOCK");
   EXPECT_EQ(env.access_code, "4817302651");
@@ -75,6 +75,7 @@ TEST_F(SystemEnvTest, DefaultsWhenNothingIsSet) {
               env.serial);
   EXPECT_TRUE(env.keyboard->exhausted());
   EXPECT_EQ(env.keyboard->remaining_script(), "");
+  EXPECT_FALSE(SystemEnv().env().serial) << "a program that drives no line has no serial ports";
 }
 
 TEST_F(SystemEnvTest, TakesEverySettingFromTheEnvironment) {
