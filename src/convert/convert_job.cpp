@@ -38,7 +38,7 @@ TrapAction ConvertJob::trap(const RunError& error, int line) {
   }
   if (error.number() == kOverflow || error.number() == kDivisionByZero) return TrapAction::Resume;
   unattended = 1;
-  return errhand(*this, error.number(), line, ErrhandForm::Extended);
+  return errhand(*this, error, line, ErrhandForm::Extended);
 }
 
 void ConvertJob::close_all_files() {

@@ -2,6 +2,7 @@
 
 #include "base/number_style.h"
 #include "base/picture.h"
+#include "frame/failure_report.h"
 
 namespace kv {
 namespace {
@@ -59,6 +60,12 @@ void append_error_log(platform::FileSystem& fs, const std::vector<std::string>& 
   auto log = fs.open_append("KVDELOG");
   for (const auto& line : lines) log->write(line + "\r\n");
   log->flush();
+}
+
+TrapAction errhand(Job& job, const RunError& error, int line, ErrhandForm form) {
+  // Printer trouble asks the operator first; it is not a failure yet.
+  if (job.unattended == 1 || !printer_trouble(error.number())) report_failure(job, error, line);
+  return errhand(job, error.number(), line, form);
 }
 
 TrapAction errhand(Job& job, int error_number, int line, ErrhandForm form) {

@@ -16,6 +16,9 @@ enum class ErrhandForm { Short, Extended };
 // Returns Retry after ENTER on the printer-not-ready screen; otherwise it
 // leaves the job and does not return.
 TrapAction errhand(Job& job, int error_number, int line, ErrhandForm form);
+// The same for a raised error, whose cause also goes to the job's
+// diagnostics (standard error and the system log).
+TrapAction errhand(Job& job, const RunError& error, int line, ErrhandForm form);
 
 // The error log line: "PROG \      \  ERROR  ###  LINE  #####  DATE  \        \  TIME  \      \"
 std::string kvdelog_line(const std::string& program_name, int error_number, double line, const std::string& date,

@@ -45,7 +45,7 @@ TrapAction Job::handle_error(const RunError& error, int line) {
 }
 
 TrapAction Job::trap(const RunError& error, int line) {
-  return errhand(*this, error.number(), line, ErrhandForm::Short);
+  return errhand(*this, error, line, ErrhandForm::Short);
 }
 
 void Job::hand_off(const std::string& name) {
@@ -136,7 +136,7 @@ int job_main(int argc, char** argv, const ProgramInfo& info, const std::function
   }
   std::unique_ptr<platform::SystemEnv> system;
   try {
-    system = std::make_unique<platform::SystemEnv>(info.serial);
+    system = std::make_unique<platform::SystemEnv>(info.serial, info.file_name);
   } catch (const std::invalid_argument& e) {
     std::cerr << info.file_name << ": " << e.what() << "\n";
     return 2;

@@ -30,6 +30,7 @@ struct SystemEnv::Parts {
   std::unique_ptr<Speaker> speaker;
   std::unique_ptr<Launcher> launcher;
   std::unique_ptr<SerialPorts> serial;
+  std::unique_ptr<Diagnostics> diagnostics;
 
   ~Parts() {
     // The display looks at the screen: it goes first.
@@ -38,7 +39,7 @@ struct SystemEnv::Parts {
   }
 };
 
-SystemEnv::SystemEnv(SerialPortsMaker serial) : parts_(std::make_unique<Parts>()) {
+SystemEnv::SystemEnv(SerialPortsMaker serial, const std::string& program) : parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
   std::optional<LocalTime> start;
   if (auto now = variable("KV_NOW")) {
@@ -71,6 +72,8 @@ SystemEnv::SystemEnv(SerialPortsMaker serial) : parts_(std::make_unique<Parts>()
   env_.speaker = p.speaker.get();
   env_.launcher = p.launcher.get();
   env_.serial = p.serial.get();
+  p.diagnostics = make_system_diagnostics(program);
+  env_.diagnostics = p.diagnostics.get();
   env_.block_path = variable_or("KV_BLOCK", "KVBLOCK");
   env_.access_code = variable_or("KV_ACCESS_CODE", "4817302651");
   env_.pass_clock = start.has_value();

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/devices.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/launcher.h"
@@ -24,6 +25,7 @@ struct Env {
   Printer* printer = nullptr;
   Speaker* speaker = nullptr;
   Launcher* launcher = nullptr;
+  Diagnostics* diagnostics = nullptr;      // why a run failed, beside the fixed logs
   SerialPorts* serial = nullptr;           // none in a program without lines
   std::string block_path = "KVBLOCK";      // KV_BLOCK
   std::string access_code = "4817302651";  // KV_ACCESS_CODE
@@ -42,7 +44,8 @@ class SystemEnv {
   // empty script: no keys at all). The screen goes to a terminal display
   // when standard output is a terminal, else to the plain transcript.
   // `serial` makes the serial ports; without it the program has none.
-  explicit SystemEnv(SerialPortsMaker serial = nullptr);
+  // `program` names the program on standard error and in the system log.
+  explicit SystemEnv(SerialPortsMaker serial = nullptr, const std::string& program = "kvsuite");
   ~SystemEnv();
   Env& env() { return env_; }
 

@@ -4,6 +4,7 @@
 
 #include "base/numeric.h"
 #include "base/picture.h"
+#include "frame/failure_report.h"
 #include "poller/modem.h"
 #include "poller/poll_files.h"
 #include "poller/poll_screen.h"
@@ -198,6 +199,11 @@ void PollerJob::completion() {
   log_.line(std::string("    Poll Completed - Status: ") +
             (block().poll_result == "Y" ? "Successful!!!" : "Unsuccessful.") + " - Timer:" + item(elapsed) + " (" +
             item(elapsed / 60.0f) + " minutes)");
+  if (block().poll_result != "Y" && env().diagnostics) {
+    if (failure_cause_.empty())
+      failure_cause_ = failure_cause(block(), RunError(0, "the call to the register did not complete"), 0);
+    env().diagnostics->failure("poll unsuccessful: " + failure_cause_);
+  }
   finish();
 }
 
@@ -214,6 +220,7 @@ TrapAction PollerJob::trap(const RunError& error, int line) {
   }
   if (error.number() == kDeviceUnavailable) {
     block().poll_result = "N";
+    report_failure(*this, error, line);
     trap_hand_off(block().next_program);
   }
   if (retryable(error.number()) && line != 0) {
@@ -221,6 +228,7 @@ TrapAction PollerJob::trap(const RunError& error, int line) {
     return TrapAction::Retry;
   }
   block().poll_result = "N";
+  failure_cause_ = failure_cause(block(), error, line);
   throw PollFailure{};
 }
 

@@ -67,6 +67,7 @@ class PollerJob : public Job {
   bool index_new_ = false;
   int speed_fallbacks_ = 0;
   bool completing_ = false;
+  std::string failure_cause_;  // why the call failed, for the diagnostics
 };
 
 // The program's main: the real devices, the block file, the job.

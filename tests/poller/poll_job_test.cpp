@@ -423,6 +423,27 @@ TEST_F(Poll, OtherRunTimeErrorFailsThePollAtOnce) {
   EXPECT_EQ(wire().find("S000"), std::string::npos);
 }
 
+TEST_F(Poll, AFailedCallSaysWhyOnItsDiagnostics) {
+  write_index();
+  set_poll_list({{16, 16}});
+  ports = std::make_unique<testing::SimulatedPorts>(fake.clock, options, settings);
+  ports->fail_open = true;
+  fake.env.serial = ports.get();
+  {
+    PollerJob job(fake.env, block);
+    run_job(job);
+  }
+  ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
+  EXPECT_NE(fake.diagnostics.failures[0].find("error 68 at line 160"), std::string::npos)
+      << fake.diagnostics.failures[0];
+
+  fake.diagnostics.failures.clear();
+  row()[7] = "../001";
+  run();
+  ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
+  EXPECT_EQ(fake.diagnostics.failures[0].rfind("poll unsuccessful: store 1", 0), 0u) << fake.diagnostics.failures[0];
+}
+
 TEST_F(Poll, FailedHandOffEndsWithStatusOne) {
   write_index();
   set_poll_list({});

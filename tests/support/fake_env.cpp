@@ -29,6 +29,7 @@ FakeEnv::FakeEnv() : dir_(make_temp_dir()), files_(platform::make_posix_file_sys
   env.speaker = &speaker;
   env.launcher = &launcher;
   env.serial = &serial;
+  env.diagnostics = &diagnostics;
   env.block_path = dir_ + "KVBLOCK";
 }
 

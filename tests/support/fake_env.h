@@ -23,6 +23,7 @@
 //   env.launcher  fake.launcher (RecordingLauncher: .calls; returns).
 //   env.serial    fake.serial (NoSerialPorts: every open is error 68) until
 //                 a serial double is plugged in.
+//   env.diagnostics  fake.diagnostics (RecordingDiagnostics: .failures, .notices).
 //   env.block_path  fake.path("KVBLOCK"); env.access_code the default.
 //
 // chdir_into() makes the temporary directory the current directory (for the
@@ -87,6 +88,7 @@ class FakeEnv {
   RecordingSpeaker speaker;
   RecordingLauncher launcher;
   NoSerialPorts serial;
+  RecordingDiagnostics diagnostics;
   platform::Env env;
 };
 

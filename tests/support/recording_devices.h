@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "platform/diagnostics.h"
 #include "platform/launcher.h"
 #include "platform/screen.h"
 #include "platform/serial.h"
@@ -14,6 +15,14 @@ namespace kv::testing {
 
 // Collects the printer's bytes. fail_next(n) makes the next n writes throw
 // RunError(number) without printing anything.
+class RecordingDiagnostics : public platform::Diagnostics {
+ public:
+  void failure(const std::string& line) override { failures.push_back(line); }
+  void notice(const std::string& line) override { notices.push_back(line); }
+  std::vector<std::string> failures;
+  std::vector<std::string> notices;
+};
+
 class RecordingPrinter : public platform::Printer {
  public:
   void write(std::string_view bytes) override;
