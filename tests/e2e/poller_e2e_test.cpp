@@ -241,6 +241,17 @@ TEST_F(PollerProcess, PortThatCannotBeOpenedHandsOnWithoutCompletionLines) {
   EXPECT_FALSE(fake.has_file("KVDCOMX"));
 }
 
+TEST_F(PollerProcess, PortThatCannotBeOpenedSaysWhyOnStandardError) {
+  save_block(*fake.env.fs, fake.path("KVBLOCK"), block);
+  result = testing::run_process({testing::bin_path("kv0pncr3")}, fake.dir(),
+                                {{"KV_BLOCK", fake.path("KVBLOCK")}, {"KV_COM1", "rfc2217://127.0.0.1:1"}}, 60);
+  EXPECT_EQ(result.status, 0) << "a job's failure still hands control on";
+  EXPECT_NE(result.err.find("kv0pncr3: "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("error 68"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("127.0.0.1:1"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("KV_COM1"), std::string::npos) << "says what to check: " << result.err;
+}
+
 // Every way a call fails ends "Unsuccessful.", with poll result "N" and no
 // mark for a table that did not arrive whole.
 struct FailureRow {
