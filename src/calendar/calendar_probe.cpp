@@ -1,18 +1,9 @@
 #include "calendar/calendar_probe.h"
 
-#include "base/run_error.h"
-
 namespace kv::calendar {
 
-storefiles::FinRecord CalendarReader::read(std::int64_t record) {
-  if (record < 1) throw RunError(kBadRecordNumber, "calendar record " + std::to_string(record));
-  storefiles::FinRecord::Bytes bytes;
-  file_.read(record, bytes.data());
-  return storefiles::FinRecord(bytes);
-}
-
-std::int64_t probe_search(CalendarReader& reader, std::string_view probe, const CalendarKey& key, std::int64_t first,
-                          std::int64_t last) {
+std::int64_t probe_search(storefiles::FinFile& reader, std::string_view probe, const CalendarKey& key,
+                          std::int64_t first, std::int64_t last) {
   std::int64_t low = first, high = last;
   std::int64_t m = (low + high) / 2;
   std::string k = key(reader.read(m));

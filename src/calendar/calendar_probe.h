@@ -1,7 +1,8 @@
 // The probe search over the financial calendar: a bisection over day records
 // whose keys ascend, looking for a probe key that sorts between two key
 // values and that no record holds. It reads one record per step, about nine
-// for a table of 450.
+// for a table of 450. The day records are read through the financial file's
+// codec (storefiles/fin_file.h).
 #pragma once
 
 #include <cstdint>
@@ -9,31 +10,18 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
 #include "storefiles/fin_file.h"
 
 namespace kv::calendar {
 
 using CalendarKey = std::function<std::string(const storefiles::FinRecord&)>;
 
-// Reads day records of a 430-byte record file. A record number below 1 is
-// RunError(63).
-class CalendarReader {
- public:
-  explicit CalendarReader(platform::RecordFile& file) : file_(file) {}
-  storefiles::FinRecord read(std::int64_t record);
-  std::int64_t record_count() { return file_.record_count(); }
-
- private:
-  platform::RecordFile& file_;
-};
-
 // Over ascending keys that never equal the probe, the search ends on the
 // last record whose key is less than the probe (record 1 when the probe is
 // less than every key and `first` is 1); a record whose key equals the probe
 // ends it there.
-std::int64_t probe_search(CalendarReader& reader, std::string_view probe, const CalendarKey& key, std::int64_t first,
-                          std::int64_t last);
+std::int64_t probe_search(storefiles::FinFile& reader, std::string_view probe, const CalendarKey& key,
+                          std::int64_t first, std::int64_t last);
 
 // Keys of a day record: its day status (field 96) and its period key, the
 // period number as a two-character right-aligned decimal text (" 1" ... "20").

@@ -11,6 +11,7 @@ namespace kv::calendar {
 
 namespace {
 
+using storefiles::FinFile;
 using storefiles::FinRecord;
 using storefiles::kCalendarRecords;
 
@@ -30,7 +31,7 @@ double date_of(const FinRecord& record) {
 
 // First day of the period after the one that the probe for `period` + ".5"
 // ends on, when it belongs to `expected`; 0 otherwise.
-double first_day_after(CalendarReader& reader, int period, int expected, std::int64_t year_end_record) {
+double first_day_after(FinFile& reader, int period, int expected, std::int64_t year_end_record) {
   const std::int64_t before = probe_search(reader, probe_after_period(period), record_period_key, 1, year_end_record);
   if (before >= kCalendarRecords) return 0;  // no calendar day follows
   const FinRecord next = reader.read(before + 1);
@@ -43,7 +44,7 @@ double first_day_after(CalendarReader& reader, int period, int expected, std::in
 // first record of the current week ends the scan. When the scan starts
 // inside the current week (a week that runs on past the end of the table),
 // the week starts at the first record of that week below it.
-double week_start_of(CalendarReader& reader, const PostingDates& d, const FinRecord& first_record) {
+double week_start_of(FinFile& reader, const PostingDates& d, const FinRecord& first_record) {
   if (d.current_week == 1) return date_of(first_record);
   const std::int64_t start = std::min<std::int64_t>(d.business_record + 8, kCalendarRecords);
   std::int64_t candidate = 0;
@@ -71,7 +72,7 @@ std::string close_list_of(const PostingDates& d) {
   return list;
 }
 
-CalendarFault load_into(CalendarReader& reader, PostingDates& d) {
+CalendarFault load_into(FinFile& reader, PostingDates& d) {
   if (reader.record_count() < 1) return CalendarFault::CalendarError;
   const FinRecord first_record = reader.read(1);
   d.orientation = first_record.orientation();
@@ -116,16 +117,20 @@ CalendarFault load_into(CalendarReader& reader, PostingDates& d) {
 
 bool valid_orientation(char orientation) { return orientation == 'A' || orientation == 'D' || orientation == 'W'; }
 
-CalendarLoad read_calendar(platform::RecordFile& file, double today) {
+CalendarLoad read_calendar(FinFile& file, double today) {
   CalendarLoad load;
   load.dates.today = today;
-  CalendarReader reader(file);
   try {
-    load.fault = load_into(reader, load.dates);
+    load.fault = load_into(file, load.dates);
   } catch (const ZeroDate&) {
     load.fault = CalendarFault::CalendarError;
   }
   return load;
+}
+
+CalendarLoad read_calendar(platform::RecordFile& file, double today) {
+  FinFile fin(file);
+  return read_calendar(fin, today);
 }
 
 PostingDates load_calendar(Job& job, const std::string& store_ext) {
@@ -136,8 +141,8 @@ PostingDates load_calendar(Job& job, const std::string& store_ext) {
 
   CalendarLoad load;
   {
-    auto file = job.fs().open_records(path, storefiles::kFinRecordLength);
-    load = read_calendar(*file, today);
+    FinFile file(job.fs(), path);
+    load = read_calendar(file, today);
   }  // the calendar file is closed before the load returns or stops the job
   if (load.fault != CalendarFault::None) stop_on_calendar_fault(job, load.fault, store_ext);
   return load.dates;

@@ -9,7 +9,7 @@
 //
 //   const calendar::PostingDates dates = calendar::load_calendar(job, store_ext);
 //
-// Every date is a day number (close/daynum.h); a date the load cannot
+// Every date is a day number (calendar/daynum.h); a date the load cannot
 // determine is 0.
 #pragma once
 
@@ -19,6 +19,7 @@
 #include "frame/block.h"
 #include "frame/job.h"
 #include "platform/files.h"
+#include "storefiles/fin_file.h"
 
 namespace kv::calendar {
 
@@ -55,8 +56,10 @@ struct CalendarLoad {
 // The orientations a calendar may carry.
 bool valid_orientation(char orientation);
 
-// The reading and checks of the load over an open file of 430-byte records,
-// without any screen; `today` is a day number.
+// The reading and checks of the load over an open financial file, without
+// any screen; `today` is a day number.
+CalendarLoad read_calendar(storefiles::FinFile& file, double today);
+// The same over an open file of 430-byte records.
 CalendarLoad read_calendar(platform::RecordFile& file, double today);
 
 // `load calendar` for a store: opens data directory + "KVDFIN." + store_ext

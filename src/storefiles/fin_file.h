@@ -2,24 +2,17 @@
 // store's financial year. Fields 1-10 are 8-byte MBF reals, 11-85 4-byte MBF
 // reals (85 is cash over/short); fields 86-99 are the day's calendar entry,
 // which the posting job carries through untouched and the calendar routines
-// read and keep.
-//
-// FinRecord is header-only so that the calendar routines of the closing
-// subsystem can use the same layout.
+// read and keep. The posting job and the calendar read it through this one
+// codec.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "base/numeric.h"
-#include "base/run_error.h"
 #include "platform/files.h"
-#include "storefiles/mbf.h"
 
 namespace kv::storefiles {
 
@@ -62,45 +55,20 @@ class FinRecord {
   // The record the closing subsystem writes into unused slots: 0 in fields
   // 1-85, spaces in 86-90, "00000000" in 91, 0 in 92 and 93, spaces in
   // 94-98, the byte 0 in 99 (the unused tail is zero bytes).
-  static FinRecord blank() {
-    FinRecord r;
-    for (int f = 1; f <= kFinancialFields; ++f) r.set_field(f, 0);
-    std::memset(r.bytes_.data() + fin_offset::kCalendarEntry, ' ', fin_offset::kDate - fin_offset::kCalendarEntry);
-    r.set_date_text(kEmptyDateText);
-    r.set_period(0);
-    r.set_week(0);
-    std::memset(r.bytes_.data() + fin_offset::kDayName, ' ', fin_offset::kField99 - fin_offset::kDayName);
-    r.bytes_[fin_offset::kField99] = '\0';
-    return r;
-  }
+  static FinRecord blank();
 
   char* data() { return bytes_.data(); }
   const char* data() const { return bytes_.data(); }
   const Bytes& bytes() const { return bytes_; }
 
   // Byte offset of financial field 1-85.
-  static std::size_t field_offset(int f) {
-    check_field(f);
-    return f <= kDoubleFields ? 8 * static_cast<std::size_t>(f - 1) : 4 * static_cast<std::size_t>(f) + 36;
-  }
+  static std::size_t field_offset(int f);
 
   // Financial field 1-85: a double for 1-10, a single widened for 11-85.
-  double field(int f) const {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes_.data() + field_offset(f));
-    return f <= kDoubleFields ? mbf::to_double(p) : static_cast<double>(mbf::to_single(p));
-  }
+  double field(int f) const;
   // Stores a double into 1-10; narrows to a single for 11-85 (a value beyond
   // the single range is RunError(6)).
-  void set_field(int f, double value) {
-    char* p = bytes_.data() + field_offset(f);
-    if (f <= kDoubleFields) {
-      const auto b = mbf::from_double(value);
-      std::memcpy(p, b.data(), b.size());
-    } else {
-      const auto b = mbf::from_single(kv::to_single(value));
-      std::memcpy(p, b.data(), b.size());
-    }
-  }
+  void set_field(int f, double value);
 
   // Calendar entry.
   std::string field90() const { return text(fin_offset::kField90, 10); }
@@ -130,37 +98,30 @@ class FinRecord {
   }
 
  private:
-  static void check_field(int f) {
-    if (f < 1 || f > kFinancialFields) throw RunError(kSubscriptOutOfRange, "financial field " + std::to_string(f));
-  }
   std::string text(std::size_t offset, std::size_t length) const { return std::string(bytes_.data() + offset, length); }
-  void set_text(std::size_t offset, std::size_t length, std::string_view value) {
-    std::memset(bytes_.data() + offset, ' ', length);
-    std::memcpy(bytes_.data() + offset, value.data(), std::min(length, value.size()));
-  }
-  std::int16_t integer(std::size_t offset) const {
-    return mbf::to_integer(reinterpret_cast<const std::uint8_t*>(bytes_.data() + offset));
-  }
-  void set_integer(std::size_t offset, std::int16_t value) {
-    const auto b = mbf::from_integer(value);
-    std::memcpy(bytes_.data() + offset, b.data(), b.size());
-  }
+  void set_text(std::size_t offset, std::size_t length, std::string_view value);
+  std::int16_t integer(std::size_t offset) const;
+  void set_integer(std::size_t offset, std::int16_t value);
 
   Bytes bytes_;
 };
 
-// The store's financial totals file, read and written record by record.
+// The store's financial totals file, read and written record by record. A
+// record number below 1 is RunError(63).
 class FinFile {
  public:
   // Opens (creating it empty when missing) the file at `path`.
   FinFile(platform::FileSystem& fs, const std::string& path);
-  explicit FinFile(std::unique_ptr<platform::RecordFile> file) : file_(std::move(file)) {}
+  explicit FinFile(std::unique_ptr<platform::RecordFile> file);
+  // Reads and writes a file the caller keeps open (430-byte records).
+  explicit FinFile(platform::RecordFile& file);
   std::int64_t record_count();
   FinRecord read(std::int64_t record);
   void write(std::int64_t record, const FinRecord& data);
 
  private:
-  std::unique_ptr<platform::RecordFile> file_;
+  std::unique_ptr<platform::RecordFile> owned_;
+  platform::RecordFile& file_;
 };
 
 }  // namespace kv::storefiles
