@@ -1,8 +1,8 @@
 #include "storefiles/definition_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <vector>
 
 #include "storefiles/mbf.h"
 
@@ -15,8 +15,6 @@ constexpr std::size_t kSignOffset = 21;
 constexpr std::size_t kReferenceOffset = 22, kReferenceLength = 10;
 constexpr std::size_t kPercentageOffset = 32;
 constexpr std::size_t kSpareOffset = 36, kSpareLength = 6;
-
-using DefinitionRecord = std::array<char, kDefinitionRecordLength>;
 
 void put_text(char* record, std::size_t offset, std::size_t length, const std::string& value) {
   std::memset(record + offset, ' ', length);
@@ -101,37 +99,15 @@ FieldDefinition created_definition(int field) {
   return d;
 }
 
-DefinitionFile::DefinitionFile(platform::FileSystem& fs, const std::string& path)
-    : file_(fs.open_records(path, kDefinitionRecordLength)) {}
-
-std::int64_t DefinitionFile::record_count() { return file_->record_count(); }
-
-FieldDefinition DefinitionFile::read(std::int64_t record) {
-  DefinitionRecord buffer{};
-  file_->read(record, buffer.data());
-  return decode_definition(buffer.data());
-}
-
-void DefinitionFile::write(std::int64_t record, const FieldDefinition& definition) {
-  DefinitionRecord buffer{};
-  encode_definition(definition, buffer.data());
-  file_->write(record, buffer.data());
-}
-
 void DefinitionFile::write_percentage(std::int64_t record, float percentage) {
-  DefinitionRecord buffer{};
-  file_->read(record, buffer.data());
-  put_percentage(buffer.data(), percentage);
-  file_->write(record, buffer.data());
+  rewrite(record, [&](char* bytes) { put_percentage(bytes, percentage); });
 }
 
 bool DefinitionFile::ensure_created() {
   if (record_count() >= 1) return false;
-  std::array<char, kDefinitionRecordLength * kCreatedDefinitions> all{};
-  for (int f = 1; f <= kCreatedDefinitions; ++f) {
-    encode_definition(created_definition(f), all.data() + (f - 1) * kDefinitionRecordLength);
-  }
-  file_->write_many(1, kCreatedDefinitions, all.data());
+  std::vector<FieldDefinition> all;
+  for (int f = 1; f <= kCreatedDefinitions; ++f) all.push_back(created_definition(f));
+  write_from_start(all);
   return true;
 }
 

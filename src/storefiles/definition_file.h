@@ -5,10 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "platform/files.h"
+#include "storefiles/record_file.h"
 
 namespace kv::storefiles {
 
@@ -35,20 +34,21 @@ std::string created_field_name(int field);
 // The creation record of field 1-85.
 FieldDefinition created_definition(int field);
 
-class DefinitionFile {
+struct DefinitionCodec {
+  using Value = FieldDefinition;
+  static constexpr std::size_t kLength = kDefinitionRecordLength;
+  static Value decode(const char* record) { return decode_definition(record); }
+  static void encode(const Value& value, char* record) { encode_definition(value, record); }
+};
+
+class DefinitionFile : public RecordFile<DefinitionCodec> {
  public:
-  DefinitionFile(platform::FileSystem& fs, const std::string& path);
-  std::int64_t record_count();
-  FieldDefinition read(std::int64_t record);
-  void write(std::int64_t record, const FieldDefinition& definition);
+  using RecordFile::RecordFile;
   // Rewrites only the percentage of a record; the other bytes stay.
   void write_percentage(std::int64_t record, float percentage);
   // When the file holds no whole record: writes the 85 creation records.
   // Returns true when it did.
   bool ensure_created();
-
- private:
-  std::unique_ptr<platform::RecordFile> file_;
 };
 
 }  // namespace kv::storefiles

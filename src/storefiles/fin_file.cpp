@@ -15,10 +15,6 @@ void check_field(int f) {
   if (f < 1 || f > kFinancialFields) throw RunError(kSubscriptOutOfRange, "financial field " + std::to_string(f));
 }
 
-void check_record(std::int64_t record) {
-  if (record < 1) throw RunError(kBadRecordNumber, "financial record " + std::to_string(record));
-}
-
 }  // namespace
 
 FinRecord FinRecord::blank() {
@@ -68,25 +64,12 @@ void FinRecord::set_integer(std::size_t offset, std::int16_t value) {
   std::memcpy(bytes_.data() + offset, b.data(), b.size());
 }
 
-FinFile::FinFile(platform::FileSystem& fs, const std::string& path)
-    : FinFile(fs.open_records(path, kFinRecordLength)) {}
-
-FinFile::FinFile(std::unique_ptr<platform::RecordFile> file) : owned_(std::move(file)), file_(*owned_) {}
-
-FinFile::FinFile(platform::RecordFile& file) : file_(file) {}
-
-std::int64_t FinFile::record_count() { return file_.record_count(); }
-
-FinRecord FinFile::read(std::int64_t record) {
-  check_record(record);
+FinRecord FinCodec::decode(const char* record) {
   FinRecord::Bytes bytes;
-  file_.read(record, bytes.data());
+  std::memcpy(bytes.data(), record, bytes.size());
   return FinRecord(bytes);
 }
 
-void FinFile::write(std::int64_t record, const FinRecord& data) {
-  check_record(record);
-  file_.write(record, data.data());
-}
+void FinCodec::encode(const FinRecord& value, char* record) { std::memcpy(record, value.data(), kFinRecordLength); }
 
 }  // namespace kv::storefiles

@@ -8,11 +8,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "storefiles/record_file.h"
 
 namespace kv::storefiles {
 
@@ -60,6 +59,7 @@ class FinRecord {
   char* data() { return bytes_.data(); }
   const char* data() const { return bytes_.data(); }
   const Bytes& bytes() const { return bytes_; }
+  bool operator==(const FinRecord&) const = default;
 
   // Byte offset of financial field 1-85.
   static std::size_t field_offset(int f);
@@ -106,22 +106,14 @@ class FinRecord {
   Bytes bytes_;
 };
 
-// The store's financial totals file, read and written record by record. A
-// record number below 1 is RunError(63).
-class FinFile {
- public:
-  // Opens (creating it empty when missing) the file at `path`.
-  FinFile(platform::FileSystem& fs, const std::string& path);
-  explicit FinFile(std::unique_ptr<platform::RecordFile> file);
-  // Reads and writes a file the caller keeps open (430-byte records).
-  explicit FinFile(platform::RecordFile& file);
-  std::int64_t record_count();
-  FinRecord read(std::int64_t record);
-  void write(std::int64_t record, const FinRecord& data);
-
- private:
-  std::unique_ptr<platform::RecordFile> owned_;
-  platform::RecordFile& file_;
+struct FinCodec {
+  using Value = FinRecord;
+  static constexpr std::size_t kLength = kFinRecordLength;
+  static Value decode(const char* record);
+  static void encode(const Value& value, char* record);
 };
+
+// The store's financial totals file, read and written record by record.
+using FinFile = RecordFile<FinCodec>;
 
 }  // namespace kv::storefiles

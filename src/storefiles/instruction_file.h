@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "storefiles/record_file.h"
 
 namespace kv::storefiles {
 
@@ -27,21 +26,22 @@ struct Instruction {
 Instruction decode_instruction(const char* record);
 void encode_instruction(const Instruction& instruction, char* record);
 
-class InstructionFile {
+struct InstructionCodec {
+  using Value = Instruction;
+  static constexpr std::size_t kLength = kInstructionRecordLength;
+  static Value decode(const char* record) { return decode_instruction(record); }
+  static void encode(const Value& value, char* record) { encode_instruction(value, record); }
+};
+
+class InstructionFile : public RecordFile<InstructionCodec> {
  public:
-  InstructionFile(platform::FileSystem& fs, const std::string& path);
-  std::int64_t record_count();
-  Instruction read(std::int64_t record);
-  void write(std::int64_t record, const Instruction& instruction);
+  using RecordFile::RecordFile;
   // When the file holds no whole record: writes 85 creation records (they
   // point at POS record 0 and so never post anything). True when it did.
   bool ensure_created();
   // The instruction lookup table: entry j (1 to the record count) is the
   // target field of record j; entry 0 is unused. Reads the file once.
   std::vector<std::int16_t> lookup_table();
-
- private:
-  std::unique_ptr<platform::RecordFile> file_;
 };
 
 }  // namespace kv::storefiles

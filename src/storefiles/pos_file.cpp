@@ -1,7 +1,6 @@
 #include "storefiles/pos_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "storefiles/mbf.h"
@@ -12,8 +11,6 @@ namespace {
 constexpr std::size_t kNameLength = 20;
 constexpr std::size_t kCountOffset = 20;
 constexpr std::size_t kAmountOffset = 24;
-
-using PosRecord = std::array<char, kPosRecordLength>;
 
 const std::uint8_t* bytes_at(const char* record, std::size_t offset) {
   return reinterpret_cast<const std::uint8_t*>(record + offset);
@@ -41,27 +38,8 @@ void encode_pos_record(const PosTotal& total, char* record) {
   put_figures(record, total.count, total.amount);
 }
 
-PosFile::PosFile(platform::FileSystem& fs, const std::string& path) : file_(fs.open_records(path, kPosRecordLength)) {}
-
-std::int64_t PosFile::record_count() { return file_->record_count(); }
-
-PosTotal PosFile::read(std::int64_t record) {
-  PosRecord buffer{};
-  file_->read(record, buffer.data());
-  return decode_pos_record(buffer.data());
-}
-
-void PosFile::write(std::int64_t record, const PosTotal& total) {
-  PosRecord buffer{};
-  encode_pos_record(total, buffer.data());
-  file_->write(record, buffer.data());
-}
-
 void PosFile::write_figures(std::int64_t record, float count, double amount) {
-  PosRecord buffer{};
-  file_->read(record, buffer.data());
-  put_figures(buffer.data(), count, amount);
-  file_->write(record, buffer.data());
+  rewrite(record, [&](char* bytes) { put_figures(bytes, count, amount); });
 }
 
 bool PosFile::ensure_placeholder() {

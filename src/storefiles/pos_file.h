@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "platform/files.h"
+#include "storefiles/record_file.h"
 
 namespace kv::storefiles {
 
@@ -24,21 +23,21 @@ PosTotal decode_pos_record(const char* record);
 // The name is cut or padded with spaces to 20 characters.
 void encode_pos_record(const PosTotal& total, char* record);
 
-class PosFile {
+struct PosCodec {
+  using Value = PosTotal;
+  static constexpr std::size_t kLength = kPosRecordLength;
+  static Value decode(const char* record) { return decode_pos_record(record); }
+  static void encode(const Value& value, char* record) { encode_pos_record(value, record); }
+};
+
+class PosFile : public RecordFile<PosCodec> {
  public:
-  // Opens (creating it empty when missing) the file at `path`.
-  PosFile(platform::FileSystem& fs, const std::string& path);
-  std::int64_t record_count();
-  PosTotal read(std::int64_t record);
-  void write(std::int64_t record, const PosTotal& total);
+  using RecordFile::RecordFile;
   // Rewrites count and amount of a record, its name bytes as they are.
   void write_figures(std::int64_t record, float count, double amount);
   // When the file holds no whole record: writes the placeholder record 1
   // ("file not defined", 0, 0). Returns true when it did.
   bool ensure_placeholder();
-
- private:
-  std::unique_ptr<platform::RecordFile> file_;
 };
 
 }  // namespace kv::storefiles

@@ -1,9 +1,7 @@
 #include "tools/kvdump_finpost.h"
 
 #include <charconv>
-#include <functional>
 #include <ostream>
-#include <vector>
 
 #include "base/run_error.h"
 #include "storefiles/definition_file.h"
@@ -25,22 +23,18 @@ std::string csv_mark(char c) {
 
 // Opens the file only when it exists (a dump must not create it), then
 // prints the header and one line per whole record.
-int dump_records(platform::FileSystem& fs, const std::string& path, std::size_t record_length,
-                 const std::string& header, const std::function<std::string(const char*)>& line, std::ostream& out,
-                 std::ostream& err) {
+template <class Codec>
+int dump_records(platform::FileSystem& fs, const std::string& path, const std::string& header,
+                 std::string (*line)(const typename Codec::Value&), std::ostream& out, std::ostream& err) {
   if (!fs.exists(path, platform::PathMode::Exact)) {
     err << "kvdump: " << path << ": no such file\n";
     return 1;
   }
   try {
-    auto file = fs.open_records(path, record_length, platform::PathMode::Exact);
+    storefiles::RecordFile<Codec> file(fs.open_records(path, Codec::kLength, platform::PathMode::Exact));
     out << header << '\n';
-    std::vector<char> record(record_length);
-    const std::int64_t count = file->record_count();
-    for (std::int64_t n = 1; n <= count; ++n) {
-      file->read(n, record.data());
-      out << n << ',' << line(record.data()) << '\n';
-    }
+    const std::int64_t count = file.record_count();
+    for (std::int64_t n = 1; n <= count; ++n) out << n << ',' << line(file.read(n)) << '\n';
   } catch (const RunError& e) {
     err << "kvdump: " << path << ": " << e.what() << "\n";
     return 1;
@@ -54,10 +48,7 @@ std::string fin_header() {
   return header;
 }
 
-std::string fin_line(const char* bytes) {
-  storefiles::FinRecord::Bytes raw;
-  std::copy(bytes, bytes + storefiles::kFinRecordLength, raw.begin());
-  const storefiles::FinRecord r(raw);
+std::string fin_line(const storefiles::FinRecord& r) {
   std::string line = csv_text(r.date_text()) + ',' + std::to_string(r.period()) + ',' + std::to_string(r.week()) + ',' +
                      csv_text(r.day_name()) + ',' + csv_mark(r.reached()) + ',' + csv_mark(r.status()) + ',' +
                      csv_mark(r.period_mark()) + ',' + csv_text(r.field90());
@@ -68,42 +59,38 @@ std::string fin_line(const char* bytes) {
   return line;
 }
 
-std::string definition_line(const char* bytes) {
-  const storefiles::FieldDefinition d = storefiles::decode_definition(bytes);
+std::string definition_line(const storefiles::FieldDefinition& d) {
   return csv_text(d.name) + ',' + csv_mark(d.over_short_flag) + ',' + csv_mark(d.over_short_sign) + ',' +
          csv_text(d.reference) + ',' + csv_number(d.percentage) + ',' + csv_text(d.spare);
 }
 
-std::string instruction_line(const char* bytes) {
-  const storefiles::Instruction i = storefiles::decode_instruction(bytes);
+std::string instruction_line(const storefiles::Instruction& i) {
   return std::to_string(i.target_field) + ',' + csv_mark(i.sign) + ',' + std::to_string(i.pos_record) + ',' +
          csv_mark(i.selector) + ',' + csv_text(i.spare);
 }
 
-std::string pos_line(const char* bytes) {
-  const storefiles::PosTotal t = storefiles::decode_pos_record(bytes);
+std::string pos_line(const storefiles::PosTotal& t) {
   return csv_text(t.name) + ',' + csv_number(t.count) + ',' + csv_number(t.amount);
 }
 
 }  // namespace
 
 int dump_financial_totals(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-  return dump_records(fs, path, storefiles::kFinRecordLength, fin_header(), fin_line, out, err);
+  return dump_records<storefiles::FinCodec>(fs, path, fin_header(), fin_line, out, err);
 }
 
 int dump_field_definitions(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-  return dump_records(fs, path, storefiles::kDefinitionRecordLength,
-                      "record,name,over_short_flag,over_short_sign,reference,percentage,spare", definition_line, out,
-                      err);
+  return dump_records<storefiles::DefinitionCodec>(
+      fs, path, "record,name,over_short_flag,over_short_sign,reference,percentage,spare", definition_line, out, err);
 }
 
 int dump_field_instructions(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-  return dump_records(fs, path, storefiles::kInstructionRecordLength,
-                      "record,target_field,sign,pos_record,selector,spare", instruction_line, out, err);
+  return dump_records<storefiles::InstructionCodec>(fs, path, "record,target_field,sign,pos_record,selector,spare",
+                                                    instruction_line, out, err);
 }
 
 int dump_pos_totals(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-  return dump_records(fs, path, storefiles::kPosRecordLength, "record,name,count,amount", pos_line, out, err);
+  return dump_records<storefiles::PosCodec>(fs, path, "record,name,count,amount", pos_line, out, err);
 }
 
 void add_finpost_dumps(DumpRegistry& registry) {
