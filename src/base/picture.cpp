@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/fixed_text.h"
 #include "base/picture_number.h"
 #include "base/run_error.h"
 
@@ -120,11 +121,8 @@ std::string format_text(const TextField& field, const std::string& text) {
     case TextKind::whole:
       return text;
     case TextKind::first_char:
-    case TextKind::fixed: {
-      std::string cut = text.substr(0, static_cast<std::size_t>(field.width));
-      cut.resize(static_cast<std::size_t>(field.width), ' ');
-      return cut;
-    }
+    case TextKind::fixed:
+      return fixed_width(text, static_cast<std::size_t>(field.width));
   }
   return text;
 }

@@ -2,6 +2,7 @@
 // sets up for its PLUs, so that the conversion finds every sale on file.
 #include <cstring>
 
+#include "base/fixed_text.h"
 #include "regsim/store_day.h"
 #include "regsim/store_day_model.h"
 #include "storefiles/layout.h"
@@ -21,8 +22,7 @@ std::string sales_item_file_from_store_day(const std::string& description_text) 
   auto add = [&](float plu, const std::string& name) {
     std::string record(layout.record_length(), '\0');
     const auto name_field = layout.slice(1);
-    record.replace(name_field.offset, name_field.length,
-                   (name + std::string(name_field.length, ' ')).substr(0, name_field.length));
+    put_fixed(record.data() + name_field.offset, name_field.length, name);
     const auto bytes = mbf::from_single(plu);
     std::memcpy(record.data() + layout.slice(2).offset, bytes.data(), bytes.size());
     file += record;

@@ -1,9 +1,9 @@
 #include "storefiles/definition_file.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "storefiles/mbf.h"
 
 namespace kv::storefiles {
@@ -15,11 +15,6 @@ constexpr std::size_t kSignOffset = 21;
 constexpr std::size_t kReferenceOffset = 22, kReferenceLength = 10;
 constexpr std::size_t kPercentageOffset = 32;
 constexpr std::size_t kSpareOffset = 36, kSpareLength = 6;
-
-void put_text(char* record, std::size_t offset, std::size_t length, const std::string& value) {
-  std::memset(record + offset, ' ', length);
-  std::memcpy(record + offset, value.data(), std::min(length, value.size()));
-}
 
 void put_percentage(char* record, float percentage) {
   const auto bytes = mbf::from_single(percentage);
@@ -78,12 +73,12 @@ FieldDefinition decode_definition(const char* record) {
 }
 
 void encode_definition(const FieldDefinition& d, char* record) {
-  put_text(record, kNameOffset, kNameLength, d.name);
+  put_fixed(record + kNameOffset, kNameLength, d.name);
   record[kFlagOffset] = d.over_short_flag;
   record[kSignOffset] = d.over_short_sign;
-  put_text(record, kReferenceOffset, kReferenceLength, d.reference);
+  put_fixed(record + kReferenceOffset, kReferenceLength, d.reference);
   put_percentage(record, d.percentage);
-  put_text(record, kSpareOffset, kSpareLength, d.spare);
+  put_fixed(record + kSpareOffset, kSpareLength, d.spare);
 }
 
 std::string created_field_name(int field) {

@@ -1,8 +1,8 @@
 #include "storefiles/fin_file.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "base/fixed_text.h"
 #include "base/numeric.h"
 #include "base/run_error.h"
 #include "storefiles/mbf.h"
@@ -51,8 +51,7 @@ void FinRecord::set_field(int f, double value) {
 }
 
 void FinRecord::set_text(std::size_t offset, std::size_t length, std::string_view value) {
-  std::memset(bytes_.data() + offset, ' ', length);
-  std::memcpy(bytes_.data() + offset, value.data(), std::min(length, value.size()));
+  put_fixed(bytes_.data() + offset, length, value);
 }
 
 std::int16_t FinRecord::integer(std::size_t offset) const {

@@ -1,8 +1,8 @@
 #include "storefiles/instruction_file.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "base/fixed_text.h"
 #include "storefiles/mbf.h"
 
 namespace kv::storefiles {
@@ -39,8 +39,7 @@ void encode_instruction(const Instruction& i, char* record) {
   record[kSignOffset] = i.sign;
   put_integer(record, kPosRecordOffset, i.pos_record);
   record[kSelectorOffset] = i.selector;
-  std::memset(record + kSpareOffset, ' ', kSpareLength);
-  std::memcpy(record + kSpareOffset, i.spare.data(), std::min(kSpareLength, i.spare.size()));
+  put_fixed(record + kSpareOffset, kSpareLength, i.spare);
 }
 
 bool InstructionFile::ensure_created() {

@@ -1,8 +1,8 @@
 #include "storefiles/pos_file.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "base/fixed_text.h"
 #include "storefiles/mbf.h"
 
 namespace kv::storefiles {
@@ -33,8 +33,7 @@ PosTotal decode_pos_record(const char* record) {
 }
 
 void encode_pos_record(const PosTotal& total, char* record) {
-  std::memset(record, ' ', kNameLength);
-  std::memcpy(record, total.name.data(), std::min(total.name.size(), kNameLength));
+  put_fixed(record, kNameLength, total.name);
   put_figures(record, total.count, total.amount);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/fixed_text.h"
 #include "base/run_error.h"
 #include "storefiles/store_path.h"
 #include "storefiles/whole_file.h"
@@ -52,7 +53,7 @@ void PosTotals::close() {
 
 void PosTotals::possub(std::string& name, float& count, double& amount, std::string& mode) {
   if (form_ == PossubForm::InternalTotals && name.empty()) return;
-  name = (name + std::string(kNameLength + 1, ' ')).substr(0, kNameLength);
+  name = fixed_width(name, kNameLength);
   if (form_ == PossubForm::Conversion) {
     amount += static_cast<double>(kAmountNudge);
   } else {

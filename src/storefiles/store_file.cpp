@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/fixed_text.h"
 #include "base/numeric.h"
 #include "base/run_error.h"
 #include "storefiles/mbf.h"
@@ -73,10 +74,7 @@ std::string StoreFile::text(int number) const {
 
 void StoreFile::set_text(int number, std::string_view value) {
   char* at = bytes_of(number, FieldType::Text);
-  const std::size_t width = layout_.slice(number).length;
-  const std::size_t n = std::min(width, value.size());
-  std::memcpy(at, value.data(), n);
-  std::memset(at + n, ' ', width - n);
+  put_fixed(at, layout_.slice(number).length, value);
 }
 
 double StoreFile::number(int number) const {

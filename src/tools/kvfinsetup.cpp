@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/fixed_text.h"
 #include "base/run_error.h"
 #include "storefiles/store_path.h"
 
@@ -60,10 +61,7 @@ int whole_number(const std::string& word, int low, int high, const std::string& 
   return value;
 }
 
-std::string padded(std::string text) {
-  text.resize(kNameWidth, ' ');
-  return text;
-}
+std::string padded(const std::string& text) { return fixed_width(text, kNameWidth); }
 
 int pos_record_of(const std::string& word, const std::vector<std::string>& pos_names, const std::string& where) {
   if (!word.empty() && word[0] == '#') return whole_number(word.substr(1), 0, 32767, where);
