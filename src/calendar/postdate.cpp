@@ -133,18 +133,19 @@ CalendarLoad read_calendar(platform::RecordFile& file, double today) {
   return read_calendar(fin, today);
 }
 
-PostingDates load_calendar(Job& job, const std::string& store_ext) {
-  const auto today_date = days::parse_system_date(job.date_text());
-  if (!today_date) throw RunError(kIllegalFunctionCall, "system date " + job.date_text());
+PostingDates load_calendar(Statements& job, platform::Env& env, const Block& block, const std::string& store_ext) {
+  const std::string date_text = platform::date_text(env.clock->now());
+  const auto today_date = days::parse_system_date(date_text);
+  if (!today_date) throw RunError(kIllegalFunctionCall, "system date " + date_text);
   const double today = days::day_number(*today_date);
-  const std::string path = storefiles::store_file_path(job.block().data_dir, "KVDFIN", store_ext);
+  const std::string path = storefiles::store_file_path(block.data_dir, "KVDFIN", store_ext);
 
   CalendarLoad load;
   {
-    FinFile file(job.fs(), path);
+    FinFile file(*env.fs, path);
     load = read_calendar(file, today);
   }  // the calendar file is closed before the load returns or stops the job
-  if (load.fault != CalendarFault::None) stop_on_calendar_fault(job, load.fault, store_ext);
+  if (load.fault != CalendarFault::None) stop_on_calendar_fault(job, env, block, load.fault, store_ext);
   return load.dates;
 }
 

@@ -7,7 +7,10 @@
 // Callers (the posting job, the internal totals job, the closing job at the
 // start of every pass) use:
 //
-//   const calendar::PostingDates dates = calendar::load_calendar(job, store_ext);
+//   const calendar::PostingDates dates = calendar::load_calendar(*this, env(), block(), store_ext);
+//
+// It takes the job as its statement seam (frame/statements.h: the way out to
+// the menu) with the devices and the block, not as a whole job.
 //
 // Every date is a day number (calendar/daynum.h); a date the load cannot
 // determine is 0.
@@ -17,7 +20,8 @@
 #include <string>
 
 #include "frame/block.h"
-#include "frame/job.h"
+#include "frame/statements.h"
+#include "platform/env.h"
 #include "platform/files.h"
 #include "storefiles/fin_file.h"
 
@@ -62,15 +66,17 @@ CalendarLoad read_calendar(storefiles::FinFile& file, double today);
 // The same over an open file of 430-byte records.
 CalendarLoad read_calendar(platform::RecordFile& file, double today);
 
-// `load calendar` for a store: opens data directory + "KVDFIN." + store_ext
-// (a missing file is created empty, as every open does, and so holds no
-// record), reads it and returns the dates; a fault ends the job on its
-// screen (never returns then). Nothing is written to any file. File-system
-// failures are RunErrors for the job's trap.
-PostingDates load_calendar(Job& job, const std::string& store_ext);
+// `load calendar` for a store: opens the block's data directory + "KVDFIN."
+// + store_ext (a missing file is created empty, as every open does, and so
+// holds no record), reads it and returns the dates, today being the date of
+// the devices' clock; a fault ends the job on its screen (never returns
+// then). Nothing is written to any file. File-system failures are RunErrors
+// for the job's trap.
+PostingDates load_calendar(Statements& job, platform::Env& env, const Block& block, const std::string& store_ext);
 
-// The fault's screen, the three tones, a wait for any key, then all files
-// closed and control handed to the menu.
-[[noreturn]] void stop_on_calendar_fault(Job& job, CalendarFault fault, const std::string& store_ext);
+// The fault's screen (in the block's colours), the three tones, a wait for
+// any key, then the job's hand-off to the menu (all its files closed).
+[[noreturn]] void stop_on_calendar_fault(Statements& job, platform::Env& env, const Block& block, CalendarFault fault,
+                                         const std::string& store_ext);
 
 }  // namespace kv::calendar

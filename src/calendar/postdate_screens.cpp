@@ -3,6 +3,7 @@
 #include <string>
 
 #include "calendar/postdate.h"
+#include "frame/color_pair.h"
 #include "platform/keyboard.h"
 
 namespace kv::calendar {
@@ -22,8 +23,8 @@ void print_box(platform::Screen& screen, const std::string (&lines)[8]) {
   }
 }
 
-void calendar_error_screen(Job& job, const std::string& ext) {
-  job.color_pair(1);
+void calendar_error_screen(platform::Screen& screen, const Block& block, const std::string& ext) {
+  set_color_pair(screen, block, 1);
   const std::string lines[8] = {
       kBoxTop,
       "\xBA Financial Periods Table not correct for store " + ext + ".   \xBA",
@@ -34,12 +35,11 @@ void calendar_error_screen(Job& job, const std::string& ext) {
       "\xBA         [Press any key to return to Main Menu]       \xBA",
       kBoxBottom,
   };
-  print_box(job.screen(), lines);
+  print_box(screen, lines);
 }
 
-void orientation_screen(Job& job, const std::string& ext) {
-  job.color_pair(1);
-  auto& screen = job.screen();
+void orientation_screen(platform::Screen& screen, const Block& block, const std::string& ext) {
+  set_color_pair(screen, block, 1);
   screen.print_line("*****************************************");
   screen.print_line("* Posting orientation not defined under *");
   screen.print_line("* DEFINE FINANCIAL PERIODS for store " + ext + "*");
@@ -48,7 +48,7 @@ void orientation_screen(Job& job, const std::string& ext) {
   screen.print_line("Press any key to return to Main Menu...");
 }
 
-void date_order_screen(Job& job, const std::string& ext) {
+void date_order_screen(platform::Screen& screen, const std::string& ext) {
   const std::string lines[8] = {
       kBoxTop,
       "\xBA  * * *  INCORRECT DATE ENCOUNTERED STORE [" + ext + "]* * *  \xBA",
@@ -59,29 +59,31 @@ void date_order_screen(Job& job, const std::string& ext) {
       "\xBA          [Press any key to return to main menu]      \xBA",
       kBoxBottom,
   };
-  print_box(job.screen(), lines);
+  print_box(screen, lines);
 }
 
 }  // namespace
 
-void stop_on_calendar_fault(Job& job, CalendarFault fault, const std::string& store_ext) {
+void stop_on_calendar_fault(Statements& job, platform::Env& env, const Block& block, CalendarFault fault,
+                            const std::string& store_ext) {
+  platform::Screen& screen = *env.screen;
   switch (fault) {
     case CalendarFault::Orientation:
-      orientation_screen(job, store_ext);
+      orientation_screen(screen, block, store_ext);
       break;
     case CalendarFault::DateOrder:
-      date_order_screen(job, store_ext);
+      date_order_screen(screen, store_ext);
       break;
     default:
-      calendar_error_screen(job, store_ext);
+      calendar_error_screen(screen, block, store_ext);
       break;
   }
-  auto& speaker = *job.env().speaker;
+  auto& speaker = *env.speaker;
   speaker.tone(500, 2);
   speaker.tone(3000, 2);
   speaker.tone(1500, 2);
-  job.screen().dump();
-  platform::wait_key_press(job.keyboard());
+  screen.dump();
+  platform::wait_key_press(*env.keyboard);
   job.hand_off("kv0000");
 }
 

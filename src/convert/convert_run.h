@@ -35,11 +35,13 @@ class ConvertRun {
   int weekday() const { return weekday_; }
   storefiles::TableIndex& index() { return index_; }
 
-  // One statement under the job's trap: an overflow or a division by zero
-  // abandons it and the run goes on with the next one.
+  // The job's statement seam (frame/statements.h). Under the conversion's
+  // trap an overflow or a division by zero abandons a statement and the run
+  // goes on with the next one.
+  Statements& statements() { return job_; }
   template <class F>
   void stmt(int line, F&& body) {
-    job_.stmt(line, std::forward<F>(body));
+    statements().stmt(line, std::forward<F>(body));
   }
 
   void show(std::string_view line) { job_.screen().print_line(line); }

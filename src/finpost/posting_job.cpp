@@ -45,7 +45,7 @@ void PostingJob::body() {
     store_ext_ = b.store_ext;
   });
   calendar::PostingDates dates;
-  stmt(300, [&] { dates = calendar::load_calendar(*this, store_ext_); });
+  stmt(300, [&] { dates = calendar::load_calendar(*this, env(), block(), store_ext_); });
   stmt(400, [&] { open_files(); });
 
   std::int64_t posting_record = 0;

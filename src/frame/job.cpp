@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "frame/block_file.h"
+#include "frame/color_pair.h"
 #include "frame/error_handler.h"
 
 namespace kv {
@@ -34,6 +35,17 @@ void Job::run() {
   end(1);  // only a trap that resumed past a failed hand-off gets here
 }
 
+void Job::run_statement(int line, StatementBody body) {
+  for (;;) {
+    try {
+      body();
+      return;
+    } catch (const RunError& error) {
+      if (handle_error(error, line) == TrapAction::Resume) return;
+    }
+  }
+}
+
 TrapAction Job::handle_error(const RunError& error, int line) {
   if (in_trap_) throw;  // a failure inside the trap itself is not trapped again
   in_trap_ = true;
@@ -48,7 +60,7 @@ TrapAction Job::trap(const RunError& error, int line) {
   return errhand(*this, error, line, ErrhandForm::Short);
 }
 
-void Job::hand_off(const std::string& name) {
+void Job::do_hand_off(const std::string& name) {
   close_all_files();
   hand_off_program(env_, block_, name);
 }
@@ -88,23 +100,7 @@ void Job::trap_hand_off(const std::string& name) {
   }
 }
 
-void Job::color_pair(int pair) {
-  Number fg = block_.normal_fg, bg = block_.normal_bg;
-  switch (pair) {
-    case 2:
-      fg = block_.title_fg, bg = block_.title_bg;
-      break;
-    case 3:
-      fg = block_.pair3_fg, bg = block_.pair3_bg;
-      break;
-    case 4:
-      fg = block_.pair4_fg, bg = block_.pair4_bg;
-      break;
-    default:
-      break;
-  }
-  screen().color(static_cast<int>(fg), static_cast<int>(bg));
-}
+void Job::color_pair(int pair) { set_color_pair(screen(), block_, pair); }
 
 std::string Job::date_text() { return platform::date_text(clock().now()); }
 std::string Job::time_text() { return platform::time_text(clock().now()); }

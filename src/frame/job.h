@@ -1,7 +1,8 @@
 // The job frame every program of the suite runs in: the job state block, the
 // devices, the prologue, the one error trap, the hand-off and the endings.
 //
-// A job is a straight-line procedure made of numbered statements:
+// A job is a straight-line procedure made of numbered statements (the
+// statement seam of frame/statements.h):
 //
 //   stmt(120, [&] { ... });
 //
@@ -18,14 +19,10 @@
 
 #include "base/run_error.h"
 #include "frame/block.h"
+#include "frame/statements.h"
 #include "platform/env.h"
 
 namespace kv {
-
-// Thrown to end the job; job_main() turns it into the exit status.
-struct JobEnd {
-  int status = 0;
-};
 
 enum class TrapAction { Resume, Retry };
 
@@ -37,7 +34,7 @@ enum class RunStateRule {
 
 enum class PrologueOutcome { Run, Utility };
 
-class Job {
+class Job : public Statements {
  public:
   Job(platform::Env& env, Block& block, std::string program_name, std::string version);
   virtual ~Job() = default;
@@ -60,23 +57,9 @@ class Job {
   Number unattended = 0;         // 1 = never wait for the operator
   std::string operation_marker;  // "REV,OPERATION" for the extended handler
 
-  // Runs one statement under the trap.
-  template <class F>
-  void stmt(int line, F&& body) {
-    for (;;) {
-      try {
-        body();
-        return;
-      } catch (const RunError& error) {
-        if (handle_error(error, line) == TrapAction::Resume) return;
-      }
-    }
-  }
-
-  // Hand control to program directory + name: write the block file, close
-  // every file, exec. Never returns (a failed exec is a RunError for the
-  // trap; a test double's return ends the job with status 0).
-  [[noreturn]] void hand_off(const std::string& name);
+  // hand_off(name) (frame/statements.h) hands control to program directory
+  // + name: close every file, write the block file, exec. A failed exec is
+  // a RunError for the trap.
   // Store extension to empty text, then hand control to the next program.
   [[noreturn]] void finish();
   // Ends without a hand-off (bad run state, utility mode done): the block
@@ -96,6 +79,9 @@ class Job {
   double timer();
 
  protected:
+  // One statement under the trap, again while the trap answers Retry.
+  void run_statement(int line, StatementBody body) override;
+  void do_hand_off(const std::string& name) override;
   // The job's steps after the prologue.
   virtual void body() = 0;
   // The utility mode of a job that has one (run state 0).

@@ -50,7 +50,7 @@ void CallLine::timed_wait(double seconds) {
 
 bool CallLine::take_input(std::string& into) {
   bool got = false;
-  statements_.run(2010, [&] {
+  statements_.stmt(2010, [&] {
     char buffer[512];
     for (;;) {
       const std::size_t n = port_->read(buffer, sizeof buffer);
@@ -64,17 +64,17 @@ bool CallLine::take_input(std::string& into) {
 }
 
 void CallLine::wait_input(double seconds) {
-  statements_.run(2020, [&] { port_->wait_readable(seconds); });
+  statements_.stmt(2020, [&] { port_->wait_readable(seconds); });
 }
 
 bool CallLine::carrier() {
   bool present = false;
-  statements_.run(2030, [&] { present = port_->carrier(); });
+  statements_.stmt(2030, [&] { present = port_->carrier(); });
   return present;
 }
 
 void CallLine::lower_speed() {
-  statements_.run(2040, [&] { port_->set_baud(1200); });
+  statements_.stmt(2040, [&] { port_->set_baud(1200); });
 }
 
 void CallLine::show_modem_command(std::string_view command) {
@@ -96,7 +96,7 @@ void CallLine::show_modem_reply(std::string_view reply) {
 void CallLine::send_modem_command(std::string_view command) {
   last_command_ = std::string(command) + "\r";
   show_modem_command(last_command_);
-  statements_.run(2050, [&] { port_->write(last_command_); });
+  statements_.stmt(2050, [&] { port_->write(last_command_); });
 }
 
 std::string CallLine::read_modem_line() {
@@ -136,7 +136,7 @@ std::string CallLine::read_modem_line() {
 
 void CallLine::send_message(std::string_view body) {
   const std::string line = wire::framed(body);
-  statements_.run(2060, [&] { port_->write(line); });
+  statements_.stmt(2060, [&] { port_->write(line); });
 }
 
 std::string CallLine::read_register_line(double char_timeout) {

@@ -5,17 +5,17 @@
 namespace kv::poller {
 
 void CommLog::open(const std::string& path) {
-  statements_.run(700, [&] { writer_ = fs_.open_append(path); });
+  statements_.stmt(700, [&] { writer_ = fs_.open_append(path); });
 }
 
 void CommLog::write(std::string_view text) {
   if (!writer_) return;
-  statements_.run(710, [&] { writer_->write(text); });
+  statements_.stmt(710, [&] { writer_->write(text); });
 }
 
 void CommLog::line(std::string_view text) {
   if (!writer_) return;
-  statements_.run(720, [&] {
+  statements_.stmt(720, [&] {
     writer_->write(std::string(text) + "\r\n");
     writer_->flush();
   });

@@ -32,15 +32,6 @@ class PollerJob : public Job {
   void close_all_files() override;
 
  private:
-  class JobStatements : public Statements {
-   public:
-    explicit JobStatements(Job& job) : job_(job) {}
-    void run(int line, const std::function<void()>& body) override { job_.stmt(line, body); }
-
-   private:
-    Job& job_;
-  };
-
   void call();
   void open_port();
   void connect();
@@ -57,7 +48,7 @@ class PollerJob : public Job {
   std::array<Text, kStoreFields>& store_row();
   std::string store_path(const std::string& stem);
 
-  JobStatements statements_{*this};
+  Statements& statements_{*this};  // the job's own, for its parts
   CallClock times_;
   CommLog log_;
   CallLine line_;

@@ -19,14 +19,14 @@ class RegisterDialogue::TableFile {
 
   void start() {
     writer_.reset();
-    statements_.run(3110, [&] { writer_ = fs_.open_output(path_); });
+    statements_.stmt(3110, [&] { writer_ = fs_.open_output(path_); });
   }
   void append(const std::string& data) {
     if (data.empty()) return;
-    statements_.run(3120, [&] { writer_->write(data); });
+    statements_.stmt(3120, [&] { writer_->write(data); });
   }
   void finish() {
-    statements_.run(3130, [&] { writer_->flush(); });
+    statements_.stmt(3130, [&] { writer_->flush(); });
     writer_.reset();
   }
 

@@ -13,6 +13,7 @@
 
 #include "calendar/calendar_builder.h"
 #include "calendar/daynum.h"
+#include "frame/job.h"
 #include "storefiles/fin_file.h"
 #include "support/fake_env.h"
 
@@ -266,7 +267,7 @@ class CalendarJob : public Job {
  protected:
   void body() override {
     screen().color(12, 0);  // colours the date-order screen leaves as they are
-    dates = load_calendar(*this, "005");
+    dates = load_calendar(*this, env(), block(), "005");
     returned = true;
     end(0);
   }

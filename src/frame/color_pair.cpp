@@ -1,0 +1,23 @@
+#include "frame/color_pair.h"
+
+namespace kv {
+
+void set_color_pair(platform::Screen& screen, const Block& block, int pair) {
+  Number fg = block.normal_fg, bg = block.normal_bg;
+  switch (pair) {
+    case 2:
+      fg = block.title_fg, bg = block.title_bg;
+      break;
+    case 3:
+      fg = block.pair3_fg, bg = block.pair3_bg;
+      break;
+    case 4:
+      fg = block.pair4_fg, bg = block.pair4_bg;
+      break;
+    default:
+      break;
+  }
+  screen.color(static_cast<int>(fg), static_cast<int>(bg));
+}
+
+}  // namespace kv
