@@ -1,39 +1,35 @@
 // The three screens of a calendar that cannot be used, and the way out to
 // the menu.
 #include <string>
+#include <vector>
 
 #include "calendar/postdate.h"
 #include "frame/color_pair.h"
+#include "frame/screen_text.h"
 #include "platform/keyboard.h"
 
 namespace kv::calendar {
 
 namespace {
 
+// The boxes: rows 8-15 from column 15, 56 columns in double lines.
 constexpr int kBoxRow = 8;
 constexpr int kBoxCol = 15;
+constexpr int kBoxWidth = 56;
 
-const std::string kBoxTop = "\xC9" + std::string(54, '\xCD') + "\xBB";
-const std::string kBoxBottom = "\xC8" + std::string(54, '\xCD') + "\xBC";
-
-void print_box(platform::Screen& screen, const std::string (&lines)[8]) {
-  for (int i = 0; i < 8; ++i) {
-    screen.locate(kBoxRow + i, kBoxCol);
-    screen.print(lines[i]);
-  }
+void print_box(platform::Screen& screen, const std::vector<std::string>& lines) {
+  draw_text_box(screen, kBoxRow, kBoxCol, kBoxWidth, lines, FrameStyle::Double);
 }
 
 void calendar_error_screen(platform::Screen& screen, const Block& block, const std::string& ext) {
   set_color_pair(screen, block, 1);
-  const std::string lines[8] = {
-      kBoxTop,
-      "\xBA Financial Periods Table not correct for store " + ext + ".   \xBA",
-      "\xBA Please logon to this store, using the F3 key at the  \xBA",
-      "\xBA Main Menu. Then proceed to SETUP/STORE SETUP/DEFINE  \xBA",
-      "\xBA FINANCIAL PERIODS.                                   \xBA",
-      "\xBA                                                      \xBA",
-      "\xBA         [Press any key to return to Main Menu]       \xBA",
-      kBoxBottom,
+  const std::vector<std::string> lines = {
+      " Financial Periods Table not correct for store " + ext + ".   ",
+      " Please logon to this store, using the F3 key at the  ",
+      " Main Menu. Then proceed to SETUP/STORE SETUP/DEFINE  ",
+      " FINANCIAL PERIODS.                                   ",
+      "                                                      ",
+      "         [Press any key to return to Main Menu]       ",
   };
   print_box(screen, lines);
 }
@@ -49,15 +45,13 @@ void orientation_screen(platform::Screen& screen, const Block& block, const std:
 }
 
 void date_order_screen(platform::Screen& screen, const std::string& ext) {
-  const std::string lines[8] = {
-      kBoxTop,
-      "\xBA  * * *  INCORRECT DATE ENCOUNTERED STORE [" + ext + "]* * *  \xBA",
-      "\xBA Current date must fall on or before todays date.     \xBA",
-      "\xBA Please check current date in financial periods or    \xBA",
-      "\xBA todays date.                                         \xBA",
-      "\xBA                                                      \xBA",
-      "\xBA          [Press any key to return to main menu]      \xBA",
-      kBoxBottom,
+  const std::vector<std::string> lines = {
+      "  * * *  INCORRECT DATE ENCOUNTERED STORE [" + ext + "]* * *  ",
+      " Current date must fall on or before todays date.     ",
+      " Please check current date in financial periods or    ",
+      " todays date.                                         ",
+      "                                                      ",
+      "          [Press any key to return to main menu]      ",
   };
   print_box(screen, lines);
 }
