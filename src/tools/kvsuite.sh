@@ -96,6 +96,7 @@ pending() {
 unsafe_reason() {
   opened=$(stat -L -c '%d:%i %u %a %F' /dev/fd/3) || { echo "cannot be read"; return; }
   named=$(stat -c '%d:%i %F' -- "$1") || { echo "went away"; return; }
+  # shellcheck disable=SC2086 # split into its fields on purpose
   set -- $opened
   case "$named" in
     "$1 regular file" | "$1 regular empty file") ;;
@@ -133,7 +134,7 @@ run_visit() {
 }
 
 returning=no
-if [ "$first" = "$door" ] && batch=$(find_batch); then
+if [ "$first" = "$door" ] && [ ! -e "$block" ] && batch=$(find_batch); then
   # Started to come back from a visit: as after the commands of DO.BAT.
   exec 3< "$batch" || exit 1
   returning=yes
