@@ -67,6 +67,22 @@ Block restored_block(const Block& base, const std::vector<Text>& texts) {
   return block;
 }
 
+std::string saved_item_key(int record) {
+  const auto& items = block_items();
+  const int scalars = static_cast<int>(items.size());
+  const int store_fields = (kStoreRows - kFirstStoreRow) * (kStoreFields - kFirstStoreField);
+  if (record < 1 || record > kSaveRecords) throw RunError(kBadRecordNumber, "save file record");
+  if (record <= scalars) return std::string(items[record - 1].key);
+  int index = record - scalars - 1;
+  if (index < store_fields) {
+    const int per_row = kStoreFields - kFirstStoreField;
+    return "store_table[" + std::to_string(kFirstStoreRow + index / per_row) + "][" +
+           std::to_string(kFirstStoreField + index % per_row) + "]";
+  }
+  index -= store_fields;
+  return "polled_flags[" + std::to_string(kFirstFlag + index) + "]";
+}
+
 std::string encode_record(std::string_view text) {
   if (text.size() > kSavedTextLength) throw RunError(kStringTooLong, "save file text");
   std::string record(kSaveRecordLength, ' ');

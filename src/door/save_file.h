@@ -28,6 +28,10 @@ std::vector<Text> saved_texts(const Block& block);
 // number; a value out of range is RunError(6).
 Block restored_block(const Block& base, const std::vector<Text>& texts);
 
+// The block item a record (1-511) holds, by its block file key:
+// "run_state", "store_table[1][1]", "polled_flags[100]".
+std::string saved_item_key(int record);
+
 // One record for a text of at most 50 characters.
 std::string encode_record(std::string_view text);
 // The text of one record: its first n characters, n from the length byte.

@@ -67,22 +67,30 @@ TEST(SaveFile, RecordsFollowTheBlockOrder) {
   block.polled_flags[100] = "XX";
   const std::vector<Text> texts = saved_texts(block);
   ASSERT_EQ(texts.size(), 511u);
-  const std::vector<std::pair<int, Text>> expected = {{1, "first"},
-                                                      {3, " 2"},
-                                                      {7, " 0"},
-                                                      {50, "KV0000"},
-                                                      {51, "Y"},
-                                                      {52, "-7"},
-                                                      {54, "DAY0104"},
-                                                      {55, " .5"},
-                                                      {59, "0104"},
-                                                      {60, "row 1 field 1"},
-                                                      {70, "row 1 field 11"},
-                                                      {71, "row 2 field 1"},
-                                                      {411, "row 32 field 11"},
-                                                      {412, "SYNC"},
-                                                      {511, "XX"}};
-  for (const auto& [record, text] : expected) EXPECT_EQ(texts[record - 1], text) << "record " << record;
+  struct Record {
+    int number;
+    const char* key;
+    Text text;
+  };
+  const std::vector<Record> expected = {{1, "handoff_code", "first"},
+                                        {3, "run_state", " 2"},
+                                        {7, "recalc_request", " 0"},
+                                        {50, "next_program", "KV0000"},
+                                        {51, "poll_result", "Y"},
+                                        {52, "door_53", "-7"},
+                                        {54, "conversion_date", "DAY0104"},
+                                        {55, "door_57", " .5"},
+                                        {59, "poll_date", "0104"},
+                                        {60, "store_table[1][1]", "row 1 field 1"},
+                                        {70, "store_table[1][11]", "row 1 field 11"},
+                                        {71, "store_table[2][1]", "row 2 field 1"},
+                                        {411, "store_table[32][11]", "row 32 field 11"},
+                                        {412, "polled_flags[1]", "SYNC"},
+                                        {511, "polled_flags[100]", "XX"}};
+  for (const Record& r : expected) {
+    EXPECT_EQ(texts[r.number - 1], r.text) << "record " << r.number;
+    EXPECT_EQ(saved_item_key(r.number), r.key);
+  }
 }
 
 TEST(SaveFile, EveryItemOfUpTo50CharactersComesBackExactly) {
