@@ -3,6 +3,7 @@
 #include "base/number_style.h"
 #include "door/do_batch.h"
 #include "door/save_file.h"
+#include "frame/failure_report.h"
 
 namespace kv::door {
 
@@ -74,6 +75,9 @@ void DoorJob::refuse_long_directory(const std::string& item, std::size_t length)
   s.cls();
   s.print_line("DOS door not activated: the " + item + " is " + std::to_string(length) + " characters long,");
   s.print_line("the save file keeps " + std::to_string(kSavedTextLength) + " at most.");
+  diagnose("DOS door not activated: the " + item + " is " + std::to_string(length) +
+           " characters long, the save file keeps " + std::to_string(kSavedTextLength) +
+           " at most. Use a shorter path (a symbolic link serves).");
   env().speaker->beep();
   s.print_line("");
   s.print_line("PRESS <ENTER> TO CONTINUE...");
@@ -92,7 +96,8 @@ void DoorJob::way_back() {
     fs().open_append(kDoBatchName).reset();
     step_marker_ = "do.bat";
     step_marker_ = "do.bat9";
-    if (fs().size(kDoBatchName) < kPendingBatchMinBytes) security_violation();
+    if (fs().size(kDoBatchName) < kPendingBatchMinBytes)
+      security_violation("DO.BAT holds no pending visit (under 3 bytes)");
   });
   stmt(1100, [&] {
     step_marker_ = "do.bat2";
@@ -100,22 +105,27 @@ void DoorJob::way_back() {
     std::string first_line;
     batch_->read_line(first_line);
     batch_.reset();
-    if (first_line_marks_used_visit(first_line)) security_violation();
+    if (first_line_marks_used_visit(first_line)) {
+      security_violation("DO.BAT holds no pending visit (its first line begins with rem or REM)");
+    }
   });
   stmt(1200, [&] {
     save_file_ = fs().open_records(kSaveFileName, kSaveRecordLength);
     step_marker_ = "savecom";
     const std::uint64_t length = save_file_->length();
-    if (length < 1) security_violation();
+    if (length < 1) security_violation("savecom is missing or empty");
     // Only a whole save file is restored: one cut short by a failed way out
     // would bring the suite back with half a block.
-    if (length != kSaveRecords * kSaveRecordLength) security_violation();
+    if (length != kSaveRecords * kSaveRecordLength) {
+      security_violation("savecom holds " + std::to_string(length) + " bytes, not the " +
+                         std::to_string(kSaveRecords * kSaveRecordLength) + " of a whole save file");
+    }
     std::string records(length, '\0');
     save_file_->read_many(1, kSaveRecords, records.data());
     saved_.clear();
     for (int r = 0; r < kSaveRecords; ++r) {
       auto text = decode_record(std::string_view(records).substr(r * kSaveRecordLength, kSaveRecordLength));
-      if (!text) security_violation();
+      if (!text) security_violation("savecom record " + std::to_string(r + 1) + " claims more than 50 characters");
       saved_.push_back(std::move(*text));
     }
   });
@@ -145,7 +155,12 @@ void DoorJob::way_back() {
   stmt(1700, [&] { hand_off(block().next_program); });
 }
 
-void DoorJob::security_violation() {
+void DoorJob::diagnose(const std::string& line) {
+  if (auto* diagnostics = env().diagnostics) diagnostics->failure(line);
+}
+
+void DoorJob::security_violation(const std::string& why) {
+  diagnose("DOS door: way back refused: " + why + ".");
   screen().print_line("Security Violation...");
   env().speaker->beep();
   env().speaker->beep();
@@ -159,6 +174,8 @@ TrapAction DoorJob::trap(const RunError& error, int line) {
   s.print_line(print_item(static_cast<float>(error.number())));
   s.print_line(print_item(static_cast<float>(line)));
   s.print_line(step_marker_);
+  diagnose("DOS door, step " + (step_marker_.empty() ? std::string("start") : step_marker_) + ": " +
+           failure_cause(block(), error, line));
   end(0);
 }
 

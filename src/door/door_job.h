@@ -35,7 +35,9 @@ class DoorJob : public Job {
   // A directory the save file would cut: nothing is written, control goes
   // back to the menu.
   [[noreturn]] void refuse_long_directory(const std::string& item, std::size_t length);
-  [[noreturn]] void security_violation();
+  // No pending visit: nothing is restored; `why` goes to the diagnostics.
+  [[noreturn]] void security_violation(const std::string& why);
+  void diagnose(const std::string& line);
   // One record, the text first cut to 50 characters with the message and tone.
   std::string save_record(Text text);
 

@@ -100,6 +100,7 @@ class DoorTest : public ::testing::Test {
     fake.screen.cls();
     fake.display.log.clear();
     fake.speaker = {};
+    fake.diagnostics = {};
   }
   Block suite_as_restored() const {
     Block block = suite;
@@ -187,6 +188,8 @@ TEST_F(DoorTest, DirectoriesTheSaveFileWouldCutAreRefusedBeforeAnythingIsWritten
     for (const std::string& entry : fake.display.log) shown |= entry.find(c.shown) != std::string::npos;
     EXPECT_TRUE(shown);
     EXPECT_TRUE(fake.speaker.tones.empty());  // nothing was cut
+    ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
+    EXPECT_NE(fake.diagnostics.failures[0].find(std::string(c.shown, 40)), std::string::npos);
   }
 }
 
@@ -236,19 +239,22 @@ TEST_F(DoorTest, EachRefusalIsASecurityViolation) {
     const char* what;
     std::optional<std::string> batch, save_file;
     std::string batch_after, save_file_after;
+    const char* why;
   };
   const std::vector<Case> cases = {
-      {"DO.BAT missing", std::nullopt, whole_save_file, "", whole_save_file},
-      {"DO.BAT of 2 bytes", "ab", whole_save_file, "ab", whole_save_file},
-      {"first line rem", "rem ls\r\n", whole_save_file, "rem ls\r\n", whole_save_file},
-      {"first line REM", "REM\r\nls\r\n", whole_save_file, "REM\r\nls\r\n", whole_save_file},
-      {"first line REMARK", "REMARK\n", whole_save_file, "REMARK\n", whole_save_file},
-      {"save file missing", "ls\r\n", std::nullopt, "ls\r\n", ""},
-      {"save file empty", "ls\r\n", "", "ls\r\n", ""},
-      {"save file of one record", "ls\r\n", whole_save_file.substr(0, 51), "ls\r\n", whole_save_file.substr(0, 51)},
-      {"save file a byte short", "ls\r\n", whole_save_file.substr(1), "ls\r\n", whole_save_file.substr(1)},
+      {"DO.BAT missing", std::nullopt, whole_save_file, "", whole_save_file, "under 3 bytes"},
+      {"DO.BAT of 2 bytes", "ab", whole_save_file, "ab", whole_save_file, "under 3 bytes"},
+      {"first line rem", "rem ls\r\n", whole_save_file, "rem ls\r\n", whole_save_file, "rem or REM"},
+      {"first line REM", "REM\r\nls\r\n", whole_save_file, "REM\r\nls\r\n", whole_save_file, "rem or REM"},
+      {"first line REMARK", "REMARK\n", whole_save_file, "REMARK\n", whole_save_file, "rem or REM"},
+      {"save file missing", "ls\r\n", std::nullopt, "ls\r\n", "", "missing or empty"},
+      {"save file empty", "ls\r\n", "", "ls\r\n", "", "missing or empty"},
+      {"save file of one record", "ls\r\n", whole_save_file.substr(0, 51), "ls\r\n", whole_save_file.substr(0, 51),
+       "not the 26061"},
+      {"save file a byte short", "ls\r\n", whole_save_file.substr(1), "ls\r\n", whole_save_file.substr(1),
+       "not the 26061"},
       {"record longer than 50", "ls\r\n", "\x33" + whole_save_file.substr(1), "ls\r\n",
-       "\x33" + whole_save_file.substr(1)},
+       "\x33" + whole_save_file.substr(1), "record 1 claims more than 50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -267,6 +273,8 @@ TEST_F(DoorTest, EachRefusalIsASecurityViolation) {
     EXPECT_EQ(fake.read_file("DO.BAT"), c.batch_after);
     EXPECT_TRUE(fake.has_file("DO.BAT"));
     EXPECT_EQ(fake.read_file("SAVECOM"), c.save_file_after);
+    ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
+    EXPECT_NE(fake.diagnostics.failures[0].find(c.why), std::string::npos) << fake.diagnostics.failures[0];
   }
 }
 
@@ -286,6 +294,7 @@ TEST_F(DoorTest, TrapShowsErrorLineAndStepMarker) {
     const char* what;
     std::function<int()> act;
     const char* shown;
+    const char* marker;
   };
   const std::vector<Case> cases = {
       {"next program cannot be started",
@@ -295,7 +304,7 @@ TEST_F(DoorTest, TrapShowsErrorLineAndStepMarker) {
          fake.launcher.fail_next(1, kFileNotFound);
          return come_back();
        },
-       "security violation\n 53\n 1700\ndo.bat3\n"},
+       "security violation\n 53\n 1700\ndo.bat3\n", "do.bat3"},
       {"integer in the save file out of range",
        [this] {
          go_out();
@@ -305,7 +314,7 @@ TEST_F(DoorTest, TrapShowsErrorLineAndStepMarker) {
          fake.write_file("SAVECOM", saved);
          return come_back();
        },
-       "security violation\n 6\n 1400\nsavecom\n"},
+       "security violation\n 6\n 1400\nsavecom\n", "savecom:"},
       {"disk full on the way out",
        [this] {
          FullDisk full(*fake.env.fs);
@@ -315,13 +324,16 @@ TEST_F(DoorTest, TrapShowsErrorLineAndStepMarker) {
          EXPECT_TRUE(fake.has_file("KVBLOCK"));  // the block is not lost
          return status;
        },
-       "security violation\n 61\n 300\nsavecom5\n"},
+       "security violation\n 61\n 300\nsavecom5\n", "savecom5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.act(), 0);
     EXPECT_EQ(screen_text().substr(screen_text().find("security violation")), c.shown);
     EXPECT_EQ(fake.speaker.tones.back(), (Tone{100, 4}));
+    ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
+    EXPECT_NE(fake.diagnostics.failures[0].find(std::string("step ") + c.marker), std::string::npos)
+        << fake.diagnostics.failures[0];
   }
 }
 
