@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -99,14 +100,30 @@ TEST_F(DoorRoundTrip, DoorThatRefusesToComeBackEndsTheWrapper) {
   EXPECT_FALSE(fake.has_file("received.block"));
 }
 
-TEST_F(DoorRoundTrip, DoBatThatOthersCanWriteIsNotRun) {
-  write_menu("echo ran >> commands.txt\\r\\n", "chmod 666 DO.BAT\n");
-  auto result = run_suite();
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_FALSE(fake.has_file("commands.txt"));
-  EXPECT_NE(result.err.find("DO.BAT not run: it can be written by others"), std::string::npos) << result.err;
-  // The door still brings the operator back to the suite.
-  EXPECT_EQ(parse_block(fake.read_file("received.block")), restored());
+TEST_F(DoorRoundTrip, UnsafeDoBatIsNotRunButTheDoorStillReturns) {
+  struct Case {
+    const char* what;
+    std::string before_door;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"written by others", "chmod 666 DO.BAT\n", "DO.BAT not run: it can be written by others"},
+      {"in a directory others can write", "chmod 777 .\n", "DO.BAT not run: it is in a directory others can write"},
+      {"a symbolic link", "mv DO.BAT commands.bat && ln -s commands.bat DO.BAT\n",
+       "DO.BAT not run: it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    save_block(fake.files(), fake.path("KVBLOCK"), block);
+    std::remove(fake.path("received.block").c_str());
+    write_menu("echo ran >> commands.txt\\r\\n", c.before_door);
+    auto result = run_suite();
+    chmod(fake.dir().c_str(), 0700);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(fake.has_file("commands.txt"));
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    EXPECT_EQ(parse_block(fake.read_file("received.block")), restored());
+  }
 }
 
 TEST_F(DoorRoundTrip, DoBatIsNotRunWhenTheSuiteEndsAnotherWay) {
