@@ -44,9 +44,11 @@ class DoorRoundTrip : public ::testing::Test {
     write_script("menu", "#!/bin/sh\nprintf '" + commands + "' > DO.BAT\n" + before_door + "exec '" +
                              bin_path("kv0door") + "'\n");
   }
+  std::map<std::string, std::string> suite_env() const {
+    return {{"KV_BLOCK", fake.path("KVBLOCK")}, {"KV_KEYS", "\x01unset"}, {"KV_NOW", "\x01unset"}};
+  }
   testing::ProcessResult run_suite() {
-    return run_process({bin_path("kvsuite"), bin + "menu"}, fake.dir(),
-                       {{"KV_BLOCK", fake.path("KVBLOCK")}, {"KV_KEYS", "\x01unset"}, {"KV_NOW", "\x01unset"}});
+    return run_process({bin_path("kvsuite"), bin + "menu"}, fake.dir(), suite_env());
   }
   Block restored() const {
     Block expected = block;
@@ -87,6 +89,24 @@ TEST_F(DoorRoundTrip, SuiteLeavesThroughTheDoorAgainAfterComingBack) {
   EXPECT_EQ(fake.read_file("commands.txt"), "ran\nran\n");
   EXPECT_EQ(parse_block(fake.read_file("received.1")), restored());
   EXPECT_EQ(parse_block(fake.read_file("received.block")), restored());
+}
+
+TEST_F(DoorRoundTrip, WrapperStartedAtTheDoorComesBackFromAVisit) {
+  // The way out ran without the wrapper; the operator comes back by hand.
+  auto out = run_process({bin_path("kv0door")}, fake.dir(), suite_env());
+  ASSERT_EQ(out.status, 0) << out.err;
+  ASSERT_FALSE(fake.has_file("KVBLOCK"));
+  fake.write_file("DO.BAT", "echo ran >> commands.txt\n");
+  auto result = run_process({bin_path("kvsuite"), "kv0door"}, fake.dir(), suite_env());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(fake.has_file("commands.txt"));  // already run in the shell
+  EXPECT_EQ(parse_block(fake.read_file("received.block")), restored());
+  // A second start from the shell, with no block: the visit is used.
+  std::remove(fake.path("KVBLOCK").c_str());
+  result = run_process({bin_path("kvsuite"), "kv0door"}, fake.dir(), suite_env());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.out.find("Security Violation..."), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("did not return"), std::string::npos) << result.err;
 }
 
 TEST_F(DoorRoundTrip, DoorThatRefusesToComeBackEndsTheWrapper) {
