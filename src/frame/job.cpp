@@ -17,7 +17,7 @@ void Job::run() {
   block_.version_tag = version_;
   if (block_.handoff_code == "99") hand_off("KV0VP");
   PrologueOutcome outcome = PrologueOutcome::Run;
-  if (block_.run_state != 2) {
+  if (block_.run_state != 2 && run_state_rule() != RunStateRule::AnyState) {
     if (run_state_rule() == RunStateRule::TwoOrUtility && block_.run_state == 0) {
       outcome = PrologueOutcome::Utility;
     } else {

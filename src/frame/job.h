@@ -30,6 +30,7 @@ enum class TrapAction { Resume, Retry };
 enum class RunStateRule {
   OnlyTwo,       // every job: run state 2
   TwoOrUtility,  // the conversion job: 2 runs the job, 0 its utility mode
+  AnyState,      // the door: 2 is its way out, anything else its way back in
 };
 
 enum class PrologueOutcome { Run, Utility };

@@ -1,6 +1,7 @@
 #include "tools/kvdump_suite.h"
 
 #include "tools/kvdump_convert.h"
+#include "tools/kvdump_door.h"
 #include "tools/kvdump_finpost.h"
 
 namespace kv::tools {
@@ -9,6 +10,7 @@ DumpRegistry suite_dumps() {
   DumpRegistry registry = standard_dumps();
   add_finpost_dumps(registry);
   add_convert_dumps(registry);
+  add_door_dumps(registry);
   return registry;
 }
 

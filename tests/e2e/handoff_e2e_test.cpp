@@ -117,8 +117,9 @@ TEST_F(HandOff, QueueRunsItsJobsAndEndsAtTheMenu) {
 }
 
 TEST(Programs, AnswerHelpAndVersion) {
-  for (const char* name : {"kv0000", "kv0vp", "kv0dque", "kv0rque", "kvblock", "kvdump", "kv0pncr3", "kv0dncr3",
-                           "kv0fin4", "kvcalendar", "kvfinsetup", "kvpollset", "kvstoreday", "regsim"}) {
+  for (const char* name :
+       {"kv0000", "kv0vp", "kv0dque", "kv0rque", "kvblock", "kvdump", "kv0pncr3", "kv0dncr3", "kv0fin4", "kvcalendar",
+        "kvfinsetup", "kvpollset", "kvstoreday", "regsim", "kv0door", "kvsuite"}) {
     if (access(bin_path(name).c_str(), X_OK) != 0) continue;  // not built in this tree
     for (const char* flag : {"--help", "--version"}) {
       auto result = run_process({bin_path(name), flag}, "/tmp");
