@@ -71,11 +71,12 @@ std::optional<Date> parse_system_date(std::string_view text);
 std::optional<Date> parse_calendar_date(std::string_view text);
 // Date text, MM/DD/YYYY ("undefined" in a period end list is nullopt).
 std::optional<Date> parse_date_text(std::string_view text);
-// Invoice and history date, MMDDYY; the year is 1900 + YY ("00" reads as 0
-// and is invalid).
+// The old system's readings of a two-digit year, kept as it read them:
+// invoice and history date MMDDYY with the year 1900 + YY ("00" reads as 0
+// and is invalid), and the poll date MMDD with the year "19" followed by the
+// last two characters of the year text. Both are wrong after 1999: the jobs
+// read these dates through the pivot of calendar/year_pivot.h instead.
 std::optional<Date> parse_invoice_date(std::string_view text);
-// Poll date MMDD with the block's year text: the year is the number written
-// "19" followed by the last two characters of the year text.
 std::optional<Date> parse_poll_date(std::string_view mmdd, std::string_view year_text);
 
 // Whole records in an open fixed-length file (length / record length,

@@ -89,6 +89,21 @@ class FileSystem {
   virtual void remove(const std::string& path, PathMode mode = PathMode::Suite) = 0;
   // Renames from over to (to is replaced when it exists).
   virtual void rename(const std::string& from, const std::string& to, PathMode mode = PathMode::Suite) = 0;
+
+  // For replacements that must survive a crash of the machine, not only of
+  // the program. write_synced creates or truncates the file, writes content
+  // and returns once it is on the disk; sync_directory puts the renames
+  // made in the directory holding `path` on the disk. File systems that keep
+  // nothing on a disk need not override them.
+  virtual void write_synced(const std::string& path, std::string_view content, PathMode mode = PathMode::Suite) {
+    auto out = open_output(path, mode);
+    out->write(content);
+    out->flush();
+  }
+  virtual void sync_directory(const std::string& path, PathMode mode = PathMode::Suite) {
+    (void)path;
+    (void)mode;
+  }
 };
 
 // The real file system (POSIX).

@@ -84,6 +84,24 @@ class PosixFileSystem : public FileSystem {
     }
   }
 
+  void write_synced(const std::string& path, std::string_view content, PathMode mode) override {
+    std::string real = resolve(path, mode);
+    Fd fd(open_retrying(real, O_WRONLY | O_CREAT | O_TRUNC));
+    if (!fd) throw_os_error(errno, real);
+    int err = write_full(fd.get(), content.data(), content.size());
+    if (!err && ::fsync(fd.get()) != 0) err = errno;
+    if (!err) err = fd.close();
+    if (err) throw_os_error(err, real);
+  }
+
+  void sync_directory(const std::string& path, PathMode mode) override {
+    SplitPath parts = split_path(resolve(path, mode));
+    const std::string dir = parts.dir.empty() ? "." : parts.dir;
+    Fd fd(open_retrying(dir, O_RDONLY | O_DIRECTORY));
+    if (!fd) throw_os_error(errno, dir);
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) throw_os_error(errno, dir);
+  }
+
   void remove(const std::string& path, PathMode mode) override {
     std::string real = resolve(path, mode);
     if (::unlink(real.c_str()) != 0) throw_os_error(errno, real);

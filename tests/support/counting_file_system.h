@@ -66,6 +66,14 @@ class CountingFileSystem : public platform::FileSystem {
     inner_.rename(from, to, mode);
   }
 
+  void write_synced(const std::string& path, std::string_view content,
+                    platform::PathMode mode = platform::PathMode::Suite) override {
+    inner_.write_synced(path, content, mode);
+  }
+  void sync_directory(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
+    inner_.sync_directory(path, mode);
+  }
+
   struct Counts {
     std::int64_t records_read = 0, records_written = 0, read_calls = 0;
   };
