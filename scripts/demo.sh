@@ -44,7 +44,7 @@ fi
 has kv0dncr3 && jobs+=(KV0DNCR3)
 [ ${#jobs[@]} -gt 0 ] || jobs=(KV0RQUE)
 # The store's financial calendar: business day Monday 4 January.
-calendar_view() { kvdump data/KVDFIN.001 | awk -F, 'NR == 1 || ($1 >= 2 && $1 <= 7)' | cut -d, -f1-8; }
+calendar_view() { kvdump --calendar data/KVDFIN.001; }
 if has kv0fin4 || has kv0close; then
   kvcalendar --start 1988-01-01 --orientation D --periods 4-4-5 --repeat 4 --business-day 1988-01-04 \
     --replace data/KVDFIN.001 >/dev/null
@@ -100,7 +100,7 @@ done
 if [ -f calendar-before.csv ]; then
   section "The calendar around the business day before the cycle"
   cat calendar-before.csv
-  section "... and after the close: 5 January is the business day"
+  section "... and after the close: 5 January is the business day (<)"
   calendar_view
 fi
 [ -f KVDELOG ] && { section "Error log"; tr -d '\r' <KVDELOG; }

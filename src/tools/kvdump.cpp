@@ -46,7 +46,7 @@ std::string csv_field(const storefiles::StoreFile& file, int number) {
 void write_usage(std::ostream& os, const DumpRegistry& registry) {
   os << kUsage;
   for (const std::string& stem : registry.stems()) os << ' ' << stem;
-  os << "\n";
+  os << "\n" << registry.view_help();
 }
 
 }  // namespace
@@ -62,6 +62,21 @@ std::vector<std::string> DumpRegistry::stems() const {
   std::vector<std::string> result;
   for (const auto& [stem, dump] : dumps_) result.push_back(stem);
   return result;
+}
+
+void DumpRegistry::add_view(std::string_view option, DumpFunction dump, std::string help) {
+  views_[std::string(option)] = {std::move(dump), std::move(help)};
+}
+
+const DumpFunction* DumpRegistry::find_view(std::string_view option) const {
+  const auto it = views_.find(option);
+  return it == views_.end() ? nullptr : &it->second.first;
+}
+
+std::string DumpRegistry::view_help() const {
+  std::string text;
+  for (const auto& [option, view] : views_) text += "  kvdump " + option + " FILE   " + view.second + "\n";
+  return text;
 }
 
 DumpRegistry standard_dumps() {
@@ -128,6 +143,11 @@ int run_kvdump(platform::FileSystem& fs, const std::vector<std::string>& args, s
   if (args.size() == 1 && args[0] == "--version") {
     out << "kvdump 1.0\n";
     return 0;
+  }
+  if (args.size() == 2) {
+    if (const DumpFunction* view = registry.find_view(args[0]); view && !args[1].empty()) {
+      return (*view)(fs, args[1], out, err);
+    }
   }
   if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
     write_usage(err, registry);

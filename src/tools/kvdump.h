@@ -37,8 +37,16 @@ class DumpRegistry {
   // The registered stems in upper case, in alphabetical order.
   std::vector<std::string> stems() const;
 
+  // A view chosen by an option ("kvdump --calendar FILE") instead of the
+  // file's stem.
+  void add_view(std::string_view option, DumpFunction dump, std::string help);
+  const DumpFunction* find_view(std::string_view option) const;
+  // "  --OPTION FILE  help" lines, one per view.
+  std::string view_help() const;
+
  private:
   std::map<std::string, DumpFunction> dumps_;
+  std::map<std::string, std::pair<DumpFunction, std::string>, std::less<>> views_;
 };
 
 // The four layout-table files.
@@ -62,8 +70,9 @@ int dump_file(platform::FileSystem& fs, const std::string& path, std::ostream& o
               const DumpRegistry& registry = standard_dumps());
 
 // The program with its arguments (without the program name): --help and
-// --version print a short text and give 0; anything but one file name is a
-// usage message on `err` and status 2.
+// --version print a short text and give 0; a registered view's option
+// followed by one file name prints that view; anything but one file name is
+// a usage message on `err` and status 2.
 int run_kvdump(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                const DumpRegistry& registry = standard_dumps());
 

@@ -1,5 +1,6 @@
 #include "tools/kvdump_suite.h"
 
+#include "tools/kvdump_close.h"
 #include "tools/kvdump_convert.h"
 #include "tools/kvdump_door.h"
 #include "tools/kvdump_finpost.h"
@@ -11,6 +12,7 @@ DumpRegistry suite_dumps() {
   add_finpost_dumps(registry);
   add_convert_dumps(registry);
   add_door_dumps(registry);
+  add_close_dumps(registry);
   return registry;
 }
 
