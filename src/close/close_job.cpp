@@ -14,6 +14,7 @@
 #include "storefiles/invoice_file.h"
 #include "storefiles/layout.h"
 #include "storefiles/pos_file.h"
+#include "storefiles/store_path.h"
 
 namespace kv::close {
 
@@ -68,6 +69,34 @@ void CloseJob::body() {
   end_of_job();
 }
 
+calendar::PostingDates CloseJob::load_store_calendar() {
+  if (interactive_) return calendar::load_calendar(*this, store_ext_);
+  // Queued: a calendar that cannot be used is this store's error; it must
+  // not end the night's queue in the menu.
+  const auto today = days::parse_system_date(date_text());
+  if (!today) throw RunError(kIllegalFunctionCall, "system date " + date_text());
+  calendar::CalendarLoad load;
+  {
+    auto file = fs().open_records(storefiles::store_file_path(block().data_dir, "KVDFIN", store_ext_),
+                                  storefiles::kFinRecordLength);
+    load = calendar::read_calendar(*file, days::day_number(*today));
+  }
+  switch (load.fault) {
+    case calendar::CalendarFault::None:
+      return load.dates;
+    case calendar::CalendarFault::Orientation:
+      operation("POSTING ORIENTATION NOT DEFINED FOR STORE " + store_ext_ + " - NO CLOSE");
+      break;
+    case calendar::CalendarFault::DateOrder:
+      operation("INCORRECT DATE ENCOUNTERED STORE " + store_ext_ + " - NO CLOSE");
+      break;
+    case calendar::CalendarFault::CalendarError:
+      operation("FINANCIAL PERIODS TABLE NOT CORRECT FOR STORE " + store_ext_ + " - NO CLOSE");
+      break;
+  }
+  throw RunError(kIllegalFunctionCall, "financial calendar of store " + store_ext_);
+}
+
 void CloseJob::read_poll_day() {
   Block& b = block();
   screen().print_line("In the AutoPoll loop...");
@@ -108,7 +137,7 @@ CloseJob::PassEnd CloseJob::pass() {
       screen().print_line("Finished the interrupted close of store " + store_ext_);
     }
     screen().print_line("Reading financial period table for store " + store_ext_ + " ...");
-    dates = calendar::load_calendar(*this, store_ext_);
+    dates = load_store_calendar();
   });
   const bool weekly = dates.orientation == 'W';
   DueCloses due;

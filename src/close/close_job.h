@@ -40,6 +40,7 @@ class CloseJob : public Job {
   enum class PassEnd { NextPass, End };
   PassEnd pass();
   void read_poll_day();
+  calendar::PostingDates load_store_calendar();
   void period_close(const calendar::PostingDates& dates);
   void clear_pos_totals();
   void operation(const std::string& name);

@@ -359,6 +359,34 @@ TEST_F(CloseJobTest, PollDateThatIsNotADateEndsAQueuedRunThroughTheHandlerWithou
   }
 }
 
+TEST_F(CloseJobTest, UnusableCalendarSendsAQueuedRunBackToTheQueueAndAnInteractiveOneToTheMenu) {
+  fake.chdir_into();
+  struct Case {
+    const char* what;
+    std::string calendar;
+    const char* operation;
+  };
+  write_calendar({1988, 4, 12});  // after today
+  const std::string future = fake.read_file("KVDFIN.005");
+  for (const Case& c : {Case{"no record", "", "FINANCIAL PERIODS TABLE NOT CORRECT FOR STORE 005 - NO CLOSE"},
+                        Case{"business day after today", future, "INCORRECT DATE ENCOUNTERED STORE 005 - NO CLOSE"}}) {
+    SCOPED_TRACE(c.what);
+    fresh_block();
+    queued("0409");
+    fake.write_file("KVDFIN.005", c.calendar);
+    run();
+    EXPECT_EQ(handed_to(), "kv0dque");
+    EXPECT_EQ(fake.row(3), std::string(" OPERATION = ") + c.operation);
+    EXPECT_EQ(fake.read_file("KVDFIN.005"), c.calendar);
+
+    fresh_block();
+    run();
+    EXPECT_EQ(handed_to(), "kv0000");
+    EXPECT_EQ(fake.read_file("KVDFIN.005"), c.calendar);
+  }
+  EXPECT_EQ(fake.row(9), "              ║  * * *  INCORRECT DATE ENCOUNTERED STORE [005]* * *  ║");
+}
+
 TEST_F(CloseJobTest, DatesOnBothSidesOfTwoThousand) {
   // A queued close in 2026 with a two-digit year text closes up to the poll
   // day of 2026.
