@@ -70,7 +70,7 @@ void CloseJob::body() {
 }
 
 calendar::PostingDates CloseJob::load_store_calendar() {
-  if (interactive_) return calendar::load_calendar(*this, store_ext_);
+  if (interactive_) return calendar::load_calendar(*this, env(), block(), store_ext_);
   // Queued: a calendar that cannot be used is this store's error; it must
   // not end the night's queue in the menu.
   const auto today = days::parse_system_date(date_text());
