@@ -279,15 +279,16 @@ void CloseJob::clear_pos_totals() {
 
 void CloseJob::end_of_job() {
   Block& b = block();
-  stmt(2000, [&] {
-    operation("END");
-    if (!calendar_bad_) return;
+  operation("END");
+  if (calendar_bad_) {
+    // One statement per device, so that a printer retried after ENTER
+    // prints its line once.
     const std::string line = "***FIN PERIOD FILE - NOT DEFINED CORRECTLY - STORE " + store_ext_;
-    screen().print_line(line);
-    env().printer->write(line + "\r\n");
-    env().speaker->tone(500, 5);
-    env().printer->write("\x0C");
-  });
+    stmt(2000, [&] { screen().print_line(line); });
+    stmt(2010, [&] { env().printer->write(line + "\r\n"); });
+    stmt(2020, [&] { env().speaker->tone(500, 5); });
+    stmt(2030, [&] { env().printer->write("\x0C"); });
+  }
   stmt(2100, [&] {
     b.next_program = "KV0000";
     if (!interactive_) {

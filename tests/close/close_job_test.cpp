@@ -322,6 +322,17 @@ TEST_F(CloseJobTest, CalendarThatCannotMoveOnEndsOnScreenAndPrinterWithNothingWr
   EXPECT_EQ(fake.speaker.tones, (std::vector<testing::RecordingSpeaker::Tone>{{500, 5}}));
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(handed_to(), "kv0000");
+
+  // A printer that is not ready: ENTER prints the line once more, and only
+  // the line.
+  fresh_block();
+  fake.printer.output.clear();
+  fake.printer.fail_next(1, 27);
+  fake.keys.push("\r");
+  run();
+  EXPECT_EQ(fake.printer.output, bad + "\r\n\x0C");
+  EXPECT_EQ(count_lines(bad), 1);
+  EXPECT_EQ(handed_to(), "kv0000");
 }
 
 TEST_F(CloseJobTest, PollDateThatIsNotADateEndsAQueuedRunThroughTheHandlerWithoutWaiting) {
