@@ -30,7 +30,7 @@ std::optional<int> parse_year_text(std::string_view text) {
   const auto value = all_digits(text);
   if (!value) return std::nullopt;
   if (text.size() == 2) return resolve_two_digit_year(*value);
-  if (text.size() == 4 && *value > 0) return value;
+  if (text.size() == 4 && *value >= kFirstYear && *value <= kLastYear) return value;
   return std::nullopt;
 }
 

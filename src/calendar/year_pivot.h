@@ -12,12 +12,15 @@
 namespace kv::days {
 
 constexpr int kPivotYear = 80;  // 80-99 -> 1980-1999, 00-79 -> 2000-2079
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = 2099;
 
 // The full year of a two-digit year 0-99; nullopt outside 0-99.
 std::optional<int> resolve_two_digit_year(int yy);
 
 // A year text of four digits as it stands, of two digits through the pivot;
-// nullopt for any other text (empty, other lengths, non-digits, year 0).
+// nullopt for any other text (empty, other lengths, non-digits) and for a
+// four-digit year outside 1980-2099, which the day numbers do not cover.
 std::optional<int> parse_year_text(std::string_view text);
 
 // Invoice and history date MMDDYY with the pivot: "010500" is 5 January

@@ -30,7 +30,8 @@ TEST(YearPivot, YearTextOfFourDigitsStandsTwoGoThroughThePivot) {
        {YearTextCase{"1988", 1988}, YearTextCase{"2026", 2026}, YearTextCase{"88", 1988}, YearTextCase{"26", 2026},
         YearTextCase{"00", 2000}, YearTextCase{"", std::nullopt}, YearTextCase{"8", std::nullopt},
         YearTextCase{"198", std::nullopt}, YearTextCase{"0000", std::nullopt}, YearTextCase{"19x8", std::nullopt},
-        YearTextCase{" 88", std::nullopt}}) {
+        YearTextCase{"1926", std::nullopt}, YearTextCase{"2099", 2099}, YearTextCase{"2100", std::nullopt},
+        YearTextCase{"1979", std::nullopt}, YearTextCase{" 88", std::nullopt}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(parse_year_text(c.text), c.year);
   }
