@@ -342,9 +342,10 @@ TEST_F(CloseJobTest, PollDateThatIsNotADateEndsAQueuedRunThroughTheHandlerWithou
     const char* year_text;
     const char* next_program;
   };
-  for (const Case& c : {Case{"", "1988", "kv0dque"}, Case{"409", "1988", "kv0dque"}, Case{"0009", "1988", "kv0dque"},
-                        Case{"0400", "1988", "kv0dque"}, Case{"1340", "1988", "kv0dque"},
-                        Case{"0409", "198", "kv0dque"}, Case{"0409", "", "kv0close"}}) {
+  for (const Case& c :
+       {Case{"", "1988", "kv0dque"}, Case{"409", "1988", "kv0dque"}, Case{"0009", "1988", "kv0dque"},
+        Case{"0400", "1988", "kv0dque"}, Case{"1340", "1988", "kv0dque"}, Case{"0409", "198", "kv0dque"},
+        Case{"0409", "1926", "kv0dque"}, Case{"0409", "", "kv0close"}}) {
     SCOPED_TRACE(std::string(c.poll_date) + "/" + c.year_text + "/" + c.next_program);
     fresh_block();
     queued(c.poll_date, c.year_text);
