@@ -1,0 +1,124 @@
+#include "internal/internal_job.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "calendar/postdate.h"
+#include "frame/select.h"
+#include "internal/calculation.h"
+#include "internal/progress_box.h"
+#include "storefiles/store_path.h"
+
+namespace kv::internal {
+namespace {
+
+constexpr const char* kMenuProgram = "KV0000";
+constexpr const char* kQueueProgram = "kv0dque";
+constexpr const char* kMenuExitProgram = "kv0000";
+constexpr int kStoreExtensionField = 7;
+constexpr int kCentred = 5;
+constexpr int kMenuRecalculateFinancial = 1;
+constexpr int kMenuExit = 3;
+
+const std::vector<std::string> kMenuItems = {" Recalculate Financial Totals ", " Recalculate Internal Totals  ",
+                                             "      Exit to main menu       "};
+
+bool same_name(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
+}
+
+}  // namespace
+
+std::string title_line(const std::string& store_ext) {
+  const std::string text = "Calculate internal file formulas for store :" + store_ext;
+  const double half = static_cast<double>(text.size()) / 2.0;
+  // Whole numbers as the screen's counts take them: halves to even.
+  const auto before = static_cast<long>(std::max(0.0, std::nearbyint(39.0 - half)));
+  const auto after = static_cast<long>(std::max(0.0, std::nearbyint(40.0 - half)));
+  return std::string(static_cast<std::size_t>(before), ' ') + text + std::string(static_cast<std::size_t>(after), ' ');
+}
+
+InternalJob::InternalJob(platform::Env& env, Block& block)
+    : Job(env, block, kProgramName, kVersion), windows_(*env.screen, block) {}
+
+void InternalJob::close_all_files() {
+  if (pos_) pos_->close();
+  pos_.reset();
+}
+
+void InternalJob::body() {
+  Block& b = block();
+  stmt(100, [&] {
+    from_menu_ = same_name(b.next_program, kMenuProgram);
+    from_queue_ = same_name(b.next_program, kQueueProgram);
+    if (from_queue_) {
+      auto* row = b.store_row();
+      if (row == nullptr) throw RunError(kSubscriptOutOfRange, "store number");
+      b.store_ext = (*row)[kStoreExtensionField];
+    }
+    store_ext_ = b.store_ext;
+  });
+  stmt(200, [&] { show_title(); });
+  if (from_menu_) stmt(300, [&] { offer_menu(); });
+  stmt(400, [&] { calendar::load_calendar(*this, env(), b, store_ext_); });
+
+  ProgressBox progress(screen(), b, clock());
+  stmt(500, [&] {
+    progress.draw();
+    storefiles::InternalDefinitionFile definitions(
+        fs(), storefiles::store_file_path(b.data_dir, storefiles::kInternalDefinitionStem, store_ext_));
+    table_ = read_totals_table(definitions);
+  });
+  stmt(600, [&] { calculate_totals(table_, StoreFiles{fs(), b.data_dir, store_ext_}, progress); });
+  stmt(700, [&] {
+    progress.show_writing();
+    screen().locate(15, 1);
+    post_totals();
+  });
+  stmt(800, [&] {
+    progress.show_complete();
+    if (from_queue_) b.store_ext.clear();
+    close_all_files();
+  });
+  hand_off(kPostingProgram);
+}
+
+void InternalJob::show_title() {
+  color_pair(1);
+  screen().cls();
+  color_pair(2);
+  screen().print(title_line(store_ext_));
+  color_pair(1);
+}
+
+void InternalJob::offer_menu() {
+  const int chosen = select_item(screen(), keyboard(), block(), windows_, kMenuItems, kCentred);
+  if (chosen == kMenuRecalculateFinancial) block().recalc_request = 1;
+  if (chosen == kMenuExit) {
+    close_all_files();
+    hand_off(kMenuExitProgram);
+  }
+}
+
+void InternalJob::post_totals() {
+  pos_ = std::make_unique<storefiles::PosTotals>(fs(), block().data_dir, store_ext_,
+                                                 storefiles::PossubForm::InternalTotals);
+  for (int r = 1; r <= kTotalsUsed; ++r) {
+    const InternalTotal& t = table_[static_cast<std::size_t>(r - 1)];
+    if (t.switched_off()) continue;
+    std::string name = t.name;
+    float count = 0;
+    double amount = t.total;
+    std::string mode = " ";
+    pos_->possub(name, count, amount, mode);
+  }
+}
+
+int run_internal_job(platform::Env& env, Block& block) {
+  InternalJob job(env, block);
+  return run_job(job);
+}
+
+}  // namespace kv::internal
