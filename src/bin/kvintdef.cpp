@@ -1,0 +1,12 @@
+#include "tools/kvintdef.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+int main(int argc, char** argv) {
+  auto fs = kv::platform::make_posix_file_system();
+  return kv::tools::run_kvintdef(*fs, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}
