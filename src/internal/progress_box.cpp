@@ -64,8 +64,12 @@ void ProgressBox::status(const std::string& text, int fg) { put(kStatusRow, kSta
 void ProgressBox::show_file(int file_number) { status(kFileTitles[file_number - 1], bright(block_)); }
 
 void ProgressBox::show_record(std::int64_t n, std::int64_t count, int total) {
-  percent_ = format_picture("###", {static_cast<double>(n) / static_cast<double>(count) * 100.0});
-  number_ = format_picture("##", {static_cast<double>(total)});
+  record_ = n;
+  count_ = count;
+  total_ = total;
+  // The clock is asked once per record, not once per total.
+  if (n == last_record_) return;
+  last_record_ = n;
   const double now = clock_.monotonic();
   if (last_paint_ < 0 || now - last_paint_ >= kPaintInterval) {
     paint();
@@ -73,9 +77,15 @@ void ProgressBox::show_record(std::int64_t n, std::int64_t count, int total) {
   }
 }
 
-void ProgressBox::finish_file() { paint(); }
+void ProgressBox::finish_file() {
+  paint();
+  last_record_ = 0;
+}
 
 void ProgressBox::paint() {
+  if (count_ <= 0) return;
+  percent_ = format_picture("###", {static_cast<double>(record_) / static_cast<double>(count_) * 100.0});
+  number_ = format_picture("##", {static_cast<double>(total_)});
   if (percent_ != shown_percent_) put(kFiguresRow, kPercentCol, percent_, normal_fg(block_));
   if (number_ != shown_number_) put(kFiguresRow, kNumberCol, number_, normal_fg(block_));
   shown_percent_ = percent_;

@@ -39,6 +39,8 @@ class ProgressBox {
   std::string percent_ = "  0", number_ = " 0";
   std::string shown_percent_ = "  0", shown_number_ = " 0";
   double last_paint_ = -1;
+  std::int64_t record_ = 0, count_ = 0, last_record_ = 0;
+  int total_ = 0;
 };
 
 }  // namespace kv::internal
