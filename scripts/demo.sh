@@ -42,6 +42,16 @@ if has kv0pncr3 && has regsim; then
   jobs+=(KV0PNCR3)
 fi
 has kv0dncr3 && jobs+=(KV0DNCR3)
+if has kv0int && has kvintdef && has kvcalendar; then
+  section "Internal totals: the store's calendar and its own totals"
+  # KV0INT loads the store's financial calendar, then hands control to the
+  # posting job, which returns to the queue.
+  kvcalendar --start 1988-01-01 --orientation D --periods 4-4-5 --repeat 4 \
+    --business-day 1988-01-04 --replace "$demo/data/KVDFIN.001"
+  kvintdef --data-dir "$demo/data/" --ext 001 "$root/demo/internal/totals.txt"
+  grep -v '^#' "$root/demo/internal/totals.txt" | sed 's/^/  | /'
+  jobs+=(KV0INT)
+fi
 [ ${#jobs[@]} -gt 0 ] || jobs=(KV0RQUE)
 # The store's financial calendar: business day Monday 4 January.
 calendar_view() { kvdump --calendar data/KVDFIN.001; }

@@ -49,4 +49,4 @@ KV_BLOCK=$block KV_KEYS=${KV_KEYS-} "$bin/kv0fin4"
 echo "== the business day's financial record"
 record=$(( ($(date -d "$today" +%s) - $(date -d "$start" +%s) + 43200) / 86400 + 1 ))
 "$bin/kvdump" "$data/KVDFIN.$ext" | awk -F, -v r="$record" 'NR == 1 || $1 == r' |
-  cut -d, -f1-9,10,11,14,35,36,94
+  cut -d, -f1-9,10,11,14,35,36,49,50,94

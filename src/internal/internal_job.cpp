@@ -79,6 +79,9 @@ void InternalJob::body() {
   });
   stmt(800, [&] {
     progress.show_complete();
+    // Below the box, so that what comes next starts on a line of its own.
+    screen().locate(15, 1);
+    screen().print_line("");
     if (from_queue_) b.store_ext.clear();
     close_all_files();
   });
