@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the suite and runs a demo installation in a scratch directory:
 # a register simulator on loopback, the nightly cycle for one store through
-# the job queue (poll, convert, post, close), then what the jobs left behind.
+# the job queue (poll, convert, internal totals, post, close), then what the
+# jobs left behind.
 #   scripts/demo.sh [SCRATCH_DIR]      (default: ./demo-run, made anew)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,11 +44,9 @@ if has kv0pncr3 && has regsim; then
 fi
 has kv0dncr3 && jobs+=(KV0DNCR3)
 if has kv0int && has kvintdef && has kvcalendar; then
-  section "Internal totals: the store's calendar and its own totals"
-  # KV0INT loads the store's financial calendar, then hands control to the
-  # posting job, which returns to the queue.
-  kvcalendar --start 1988-01-01 --orientation D --periods 4-4-5 --repeat 4 \
-    --business-day 1988-01-04 --replace "$demo/data/KVDFIN.001"
+  section "Internal totals: the store's own totals"
+  # KV0INT sums them over the files the conversion wrote, posts them into
+  # KVDPOS and hands control to the posting job, which returns to the queue.
   kvintdef --data-dir "$demo/data/" --ext 001 "$root/demo/internal/totals.txt"
   grep -v '^#' "$root/demo/internal/totals.txt" | sed 's/^/  | /'
   jobs+=(KV0INT)
@@ -55,7 +54,7 @@ fi
 [ ${#jobs[@]} -gt 0 ] || jobs=(KV0RQUE)
 # The store's financial calendar: business day Monday 4 January.
 calendar_view() { kvdump --calendar data/KVDFIN.001; }
-if has kv0fin4 || has kv0close; then
+if has kv0fin4 || has kv0close || has kv0int; then
   kvcalendar --start 1988-01-01 --orientation D --periods 4-4-5 --repeat 4 --business-day 1988-01-04 \
     --replace data/KVDFIN.001 >/dev/null
   calendar_view >calendar-before.csv
@@ -93,8 +92,8 @@ if [ -f data/KVDCOMX ]; then
   tr -d '\r' <data/KVDCOMX | grep -v -e 'Header Received' -e '^ *[0-9]* *[0-9]* *[0-9]* *[0-9]* *[0-9]* *[0-9]* *-\?[0-9]*$' -e '^$'
 fi
 if [ -f data/KVDFIN.001 ]; then
-  section "The day posted: 4 January's financial record (fields 1, 2, 5, 26, 27 and 85)"
-  kvdump data/KVDFIN.001 | awk -F, 'NR == 1 || $1 == 4' | cut -d, -f1-9,10,11,14,35,36,94
+  section "The day posted: 4 January's financial record (fields 1, 2, 5, 26, 27, 40, 41 and 85)"
+  kvdump data/KVDFIN.001 | awk -F, 'NR == 1 || $1 == 4' | cut -d, -f1-9,10,11,14,35,36,49,50,94
 fi
 for f in KVDPOS KVDHOUR KVDITEM; do
   if ls data/$f.* >/dev/null 2>&1; then
