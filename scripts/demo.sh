@@ -95,7 +95,7 @@ if [ -f data/KVDFIN.001 ]; then
   section "The day posted: 4 January's financial record (fields 1, 2, 5, 26, 27, 40, 41 and 85)"
   kvdump data/KVDFIN.001 | awk -F, 'NR == 1 || $1 == 4' | cut -d, -f1-9,10,11,14,35,36,49,50,94
 fi
-for f in KVDPOS KVDHOUR KVDITEM; do
+for f in KVDINTRN KVDPOS KVDHOUR KVDITEM; do
   if ls data/$f.* >/dev/null 2>&1; then
     case $f in
       KVDPOS) note=" (the close cleared the counts and amounts and kept the names)" ;;

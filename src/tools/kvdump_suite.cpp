@@ -4,6 +4,7 @@
 #include "tools/kvdump_convert.h"
 #include "tools/kvdump_door.h"
 #include "tools/kvdump_finpost.h"
+#include "tools/kvdump_internal.h"
 
 namespace kv::tools {
 
@@ -13,6 +14,7 @@ DumpRegistry suite_dumps() {
   add_convert_dumps(registry);
   add_door_dumps(registry);
   add_close_dumps(registry);
+  add_internal_dumps(registry);
   return registry;
 }
 
