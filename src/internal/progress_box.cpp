@@ -30,18 +30,18 @@ const char* const kReading = "\xB3\x10Reading\x11\xB3";
 const char* const kWriting = "        \xB3\x10Writing\x11\xB3      ";
 const char* const kComplete = "     Process complete    ";
 
-// The normal foreground as a colour the screen takes (0-15), and the same
-// made bright (+8) and blinking (+16) without leaving the 32 colours.
+// The normal foreground as the screen takes it (0-31), and the same made
+// bright (+8) and blinking (+16) without leaving the 32 colours.
 int normal_fg(const Block& b) {
   const float fg = b.normal_fg;
-  return fg >= 0 && fg < 32 ? static_cast<int>(fg) % 16 : 7;
+  return fg >= 0 && fg < 32 ? static_cast<int>(fg) : 7;
 }
 int normal_bg(const Block& b) {
   const float bg = b.normal_bg;
   return bg >= 0 && bg < 16 ? static_cast<int>(bg) : 0;
 }
 int bright(const Block& b) { return normal_fg(b) | 8; }
-int bright_blinking(const Block& b) { return bright(b) + 16; }
+int bright_blinking(const Block& b) { return normal_fg(b) | 8 | 16; }
 
 }  // namespace
 

@@ -129,6 +129,9 @@ TEST_F(InternalJobTest, QueuedRunPostsTheSumsOverTheStoreFilesAndHandsToThePosti
   EXPECT_EQ(fake.row(8), "                   ║     Process complete         ║");
   EXPECT_EQ(fake.row(10), "                   ║ Complete 100%│ Internal   3  ║");
   EXPECT_EQ(fake.row(11), "                   ╚══════════════╧═══════════════╝");
+  EXPECT_EQ(fake.screen.cell(8, 26).attr, 0x0F);  // the status text bright
+  EXPECT_EQ(fake.screen.cell(8, 20).attr, 0x07);  // the box in the normal colours
+  EXPECT_EQ(fake.screen.cell(1, 20).attr, 0x1F);  // the title in the title colours
 }
 
 TEST_F(InternalJobTest, WhichDefinitionsArePostedAndWithWhat) {
