@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/picture.h"
+#include "frame/screen_text.h"
 
 namespace kv::internal {
 namespace {
@@ -46,9 +47,7 @@ int bright_blinking(const Block& b) { return normal_fg(b) | 8 | 16; }
 }  // namespace
 
 void ProgressBox::put(int row, int col, const std::string& text, int fg) {
-  screen_.color(fg, normal_bg(block_));
-  screen_.locate(row, col);
-  screen_.print(text);
+  show_at(screen_, row, col, text, ColourPair{fg, normal_bg(block_)});
   screen_.color(normal_fg(block_), normal_bg(block_));
 }
 

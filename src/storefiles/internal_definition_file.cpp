@@ -1,8 +1,6 @@
 #include "storefiles/internal_definition_file.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
+#include "base/fixed_text.h"
 
 namespace kv::storefiles {
 namespace {
@@ -16,10 +14,7 @@ constexpr TextField kName{1, 10}, kSelection{11, 50}, kDescription{61, 50}, kVal
 
 std::string get(const char* record, TextField f) { return std::string(record + f.offset, f.length); }
 
-void put(char* record, TextField f, const std::string& value) {
-  std::memset(record + f.offset, ' ', f.length);
-  std::memcpy(record + f.offset, value.data(), std::min(f.length, value.size()));
-}
+void put(char* record, TextField f, const std::string& value) { put_fixed(record + f.offset, f.length, value); }
 
 }  // namespace
 
@@ -43,23 +38,6 @@ void encode_internal_definition(const InternalDefinition& d, char* record) {
   put(record, kValue, d.value_formula);
   put(record, kCondition, d.condition_formula);
   put(record, kSpare, d.spare);
-}
-
-InternalDefinitionFile::InternalDefinitionFile(platform::FileSystem& fs, const std::string& path)
-    : file_(fs.open_records(path, kInternalDefinitionLength)) {}
-
-std::int64_t InternalDefinitionFile::record_count() { return file_->record_count(); }
-
-InternalDefinition InternalDefinitionFile::read(std::int64_t record) {
-  std::array<char, kInternalDefinitionLength> bytes{};
-  file_->read(record, bytes.data());
-  return decode_internal_definition(bytes.data());
-}
-
-void InternalDefinitionFile::write(std::int64_t record, const InternalDefinition& definition) {
-  std::array<char, kInternalDefinitionLength> bytes{};
-  encode_internal_definition(definition, bytes.data());
-  file_->write(record, bytes.data());
 }
 
 }  // namespace kv::storefiles

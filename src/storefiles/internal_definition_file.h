@@ -3,11 +3,10 @@
 // text that can switch it off, and its value and condition formulas.
 #pragma once
 
-#include <cstdint>
-#include <memory>
+#include <cstddef>
 #include <string>
 
-#include "platform/files.h"
+#include "storefiles/record_file.h"
 
 namespace kv::storefiles {
 
@@ -31,16 +30,13 @@ InternalDefinition decode_internal_definition(const char* record);
 // Texts are cut or padded with spaces to their widths.
 void encode_internal_definition(const InternalDefinition& definition, char* record);
 
-class InternalDefinitionFile {
- public:
-  // Opens (creating it empty when missing) the file at `path`.
-  InternalDefinitionFile(platform::FileSystem& fs, const std::string& path);
-  std::int64_t record_count();
-  InternalDefinition read(std::int64_t record);
-  void write(std::int64_t record, const InternalDefinition& definition);
-
- private:
-  std::unique_ptr<platform::RecordFile> file_;
+struct InternalDefinitionCodec {
+  using Value = InternalDefinition;
+  static constexpr std::size_t kLength = kInternalDefinitionLength;
+  static Value decode(const char* record) { return decode_internal_definition(record); }
+  static void encode(const Value& value, char* record) { encode_internal_definition(value, record); }
 };
+
+using InternalDefinitionFile = RecordFile<InternalDefinitionCodec>;
 
 }  // namespace kv::storefiles
