@@ -20,6 +20,16 @@ void SlotTable::set(std::size_t n, Value value) {
   numbers_[n - 1].reset();
 }
 
+void SlotTable::set(std::size_t n, Value value, double number) {
+  slots_[n - 1] = std::move(value);
+  numbers_[n - 1] = number;
+}
+
+void SlotTable::copy(std::size_t n, std::size_t from) {
+  slots_[n - 1] = slots_[from - 1];
+  numbers_[n - 1] = numbers_[from - 1];
+}
+
 double SlotTable::number(std::size_t n) const {
   auto& cached = numbers_[n - 1];
   if (!cached) cached = val(slots_[n - 1].text);

@@ -29,6 +29,10 @@ class SlotTable {
   // Slot n, from 1.
   const Value& operator[](std::size_t n) const { return slots_[n - 1]; }
   void set(std::size_t n, Value value);
+  // The same when the number that the text reads as is known already.
+  void set(std::size_t n, Value value, double number);
+  // Slot n takes slot `from`'s value and its number.
+  void copy(std::size_t n, std::size_t from);
   // The number read from slot n's text, read once until the slot is set again.
   double number(std::size_t n) const;
 

@@ -50,21 +50,68 @@ Variables Variables::find(const SlotTable& slots) {
     const Value& v = slots[n];
     if (v.is_text || v.text.empty() || !is_upper(v.text[0])) continue;
     const auto slot = static_cast<std::uint16_t>(n);
+    int field = -1;
     if (v.text[0] == 'R') {
-      found.refills_.push_back({slot, 0});
+      field = 0;
     } else if (v.text[0] == 'D') {
-      if (const int f = field_number(v.text); f != 0) found.refills_.push_back({slot, f});
+      if (const int f = field_number(v.text); f != 0) field = f;
     }
+    if (field < 0) continue;
+    Refill r;
+    r.slot = slot;
+    r.field = field;
+    for (const Refill& earlier : found.refills_) {
+      if (earlier.field == field) {
+        r.same_as = earlier.slot;
+        break;
+      }
+    }
+    found.refills_.push_back(r);
   }
   return found;
 }
 
+namespace {
+
+constexpr double kPlainWholeLimit = 1e7;  // below it a single's text is its digits
+
+bool same_field(FieldKind kind, double number, std::string_view bytes, FieldKind last_kind, double last_number,
+                const std::string& last_bytes) {
+  if (kind != last_kind) return false;
+  if (kind == FieldKind::Text || kind == FieldKind::NumberText) return bytes == last_bytes;
+  return number == last_number || (std::isnan(number) && std::isnan(last_number));
+}
+
+}  // namespace
+
+void Variables::fill(SlotTable& slots, const Refill& r, const Field& field) const {
+  const bool whole = (field.kind == FieldKind::Integer || field.kind == FieldKind::Single) &&
+                     std::fabs(field.number) < kPlainWholeLimit && field.number == std::trunc(field.number);
+  if (whole) {
+    // The text of a whole single is its digits: no rounding to do.
+    const auto n = static_cast<long>(field.number);
+    slots.set(r.slot, Value{(n < 0 ? "" : " ") + std::to_string(n), false}, static_cast<double>(n));
+  } else {
+    slots.set(r.slot, field_value(field));
+  }
+}
+
 void Variables::refill(SlotTable& slots, const RecordFields& record, std::int64_t record_number) const {
-  for (const Refill& r : refills_) {
-    if (r.field == 0) {
-      slots.set(r.slot, Value{str_single(static_cast<float>(record_number)), false});
+  for (std::size_t i = 0; i < refills_.size(); ++i) {
+    const Refill& r = refills_[i];
+    const Field field = r.field == 0
+                            ? Field{FieldKind::Single, {}, static_cast<double>(static_cast<float>(record_number))}
+                            : record.field(r.field);
+    r.changed = !r.filled || !same_field(field.kind, field.number, field.bytes, r.kind, r.number, r.bytes);
+    if (!r.changed) continue;
+    r.filled = true;
+    r.kind = field.kind;
+    r.number = field.number;
+    r.bytes.assign(field.bytes);
+    if (r.same_as != 0) {
+      slots.copy(r.slot, r.same_as);
     } else {
-      slots.set(r.slot, field_value(record.field(r.field)));
+      fill(slots, r, field);
     }
   }
 }

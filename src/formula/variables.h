@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,8 +56,18 @@ class Variables {
  private:
   struct Refill {
     std::uint16_t slot;
-    int field;  // 0: the record number
+    int field;                  // 0: the record number
+    std::uint16_t same_as = 0;  // an earlier slot of the same field
+    // What the slot was last filled from: a record whose field is the same
+    // leaves the slot as it is.
+    mutable bool filled = false;
+    mutable bool changed = false;
+    mutable FieldKind kind = FieldKind::None;
+    mutable double number = 0;
+    mutable std::string bytes;
   };
+  void fill(SlotTable& slots, const Refill& r, const Field& field) const;
+
   std::vector<Refill> refills_;
 };
 

@@ -88,6 +88,41 @@ TEST(FormulaVariables, TwoFormulasShareTheSlotsOfOneFileAndSeeEachRecord) {
   EXPECT_EQ(total, 10 * 1 + 30 * 3);
 }
 
+TEST(FormulaVariables, EverySlotFollowsTheRecordsWhateverRepeats) {
+  // D5 and D1 twice each: every slot must show the record it was refilled
+  // from, also when a field keeps its value from one record to the next.
+  SlotTable slots;
+  const Formula texts = compile("D5+' '+D1+D1", slots);
+  const Formula numbers = compile("D5*1000+R", slots);
+  const Variables vars = Variables::find(slots);
+  struct Step {
+    float d5;
+    const char* d1;
+    const char* texts;
+    const char* numbers;
+  };
+  const Step steps[] = {
+      {12, "SMITH", " 12 SMITHSMITH", " 12001"},
+      {12, "SMITH", " 12 SMITHSMITH", " 12002"},
+      {-7, "SMITH", "-7 SMITHSMITH", "-6997"},
+      {-7, "JONES", "-7 JONESJONES", "-6996"},
+      {0.1F, "JONES", " .1 JONESJONES", " 105"},
+      {9999999, "JONES", " 9999999 JONESJONES", " 9999999006"},
+      {1e7F, "JONES", " 1E+07 JONESJONES", " 10000000007"},
+      {-2.5F, "", "-2.5 ", "-2492"},
+  };
+  FakeRecord record;
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.texts);
+    record.fields[5].number = step.d5;
+    record.fields[1].bytes = step.d1;
+    vars.refill(slots, record, ++n);
+    EXPECT_EQ(run(texts, slots).value.text, step.texts);
+    EXPECT_EQ(run(numbers, slots).value.text, step.numbers);
+  }
+}
+
 TEST(FormulaVariables, AnEmptyConditionNeverHolds) {
   SlotTable slots;
   EXPECT_FALSE(holds(compile("", slots), slots));
