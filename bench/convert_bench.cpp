@@ -1,22 +1,31 @@
 // One conversion run at the capacity limits: 1000 POS totals, 400 job codes
 // and 500 employees, 999 inventory items, 999 sales items of PLUs with two
 // modifier levels. The register tables come from a generated store day.
-// Reports wall time per run and the peak heap of one run.
+// Reports wall time per run and the peak heap of one run; then the same
+// conversion as users run it, the built kv0dncr3 started as a process (its
+// transcript written to a file, handing on to /bin/true), beside the
+// in-process run, the two taking turns in one benchmark so that the load of
+// the machine weighs on both alike.
 // g++ 12 follows the replaced operator new and delete into the library's
 // inlined allocators and takes the size header for an out-of-bounds access.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
 
 #include "convert/convert_job.h"
+#include "frame/block_file.h"
 #include "platform/env.h"
 #include "regsim/store_day.h"
 #include "storefiles/table_index.h"
@@ -125,7 +134,7 @@ struct Store {
   }
   ~Store() { std::filesystem::remove_all(dir); }
 
-  void convert() {
+  kv::Block block() const {
     kv::Block block;
     block.run_state = 2;
     block.store_number = 5;
@@ -134,7 +143,12 @@ struct Store {
     block.next_program = "kv0dque";
     block.conversion_date = "DAY0507";
     block.labour_option = "Y";
-    kv::convert::ConvertJob job(env, block);
+    return block;
+  }
+
+  void convert() {
+    kv::Block b = block();
+    kv::convert::ConvertJob job(env, b);
     if (kv::run_job(job) != 0 || std::filesystem::exists(dir + "KVDELOG")) std::abort();
   }
 
@@ -165,6 +179,77 @@ void BM_ConversionAtCapacity(benchmark::State& state) {
   state.counters["max_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_ConversionAtCapacity)->Unit(benchmark::kMillisecond);
+
+extern "C" char** environ;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// kv0dncr3 as a process on the store: KV_BLOCK names a fresh copy of the
+// block, standard output is a file, the hand-off goes to /bin/true.
+class ConversionProcess {
+ public:
+  explicit ConversionProcess(Store& store)
+      : store_(store), path_(std::string(KV_BIN_DIR) + "/kv0dncr3"), transcript_(store.dir + "transcript.txt") {
+    const std::string bin = store.dir + "bin/";
+    std::filesystem::create_directory(bin);
+    std::filesystem::create_symlink("/bin/true", bin + "kv0dque");
+    block_ = store.block();
+    block_.program_dir = bin;
+    setenv("KV_BLOCK", (store.dir + "KVBLOCK").c_str(), 1);
+    setenv("KV_KEYS", "", 1);
+    unsetenv("KV_SCREEN_DUMP");
+  }
+  void prepare() { kv::save_block(*store_.fs, store_.dir + "KVBLOCK", block_); }
+  void run() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, transcript_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, store_.dir.c_str());
+    char* argv[] = {const_cast<char*>(path_.c_str()), nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, path_.c_str(), &actions, nullptr, argv, environ) != 0) std::abort();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::filesystem::exists(store_.dir + "KVDELOG")) std::abort();
+  }
+  double transcript_kb() const { return static_cast<double>(std::filesystem::file_size(transcript_)) / 1024.0; }
+
+ private:
+  Store& store_;
+  std::string path_, transcript_;
+  kv::Block block_;
+};
+
+// Per iteration one conversion in process and one as a process, on the same
+// store; the time is the process run's, the counters give both and their
+// ratio (aim: at most 1.3).
+void BM_ConversionAsProcessBesideInProcess(benchmark::State& state) {
+  Store store;
+  store.convert();
+  ConversionProcess process(store);
+  double in_process = 0, as_process = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    store.convert();
+    in_process += seconds_since(start);
+    process.prepare();
+    start = std::chrono::steady_clock::now();
+    process.run();
+    const double seconds = seconds_since(start);
+    as_process += seconds;
+    state.SetIterationTime(seconds);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["in_process_ms"] = 1000 * in_process / runs;
+  state.counters["as_process_ms"] = 1000 * as_process / runs;
+  state.counters["ratio"] = as_process / in_process;
+  state.counters["transcript_KB"] = process.transcript_kb();
+}
+BENCHMARK(BM_ConversionAsProcessBesideInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 }  // namespace
 

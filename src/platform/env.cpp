@@ -55,7 +55,8 @@ SystemEnv::SystemEnv(SerialPortsMaker serial, const std::string& program) : part
 
   bool terminal = ::isatty(STDOUT_FILENO);
   p.screen = std::make_unique<Screen>();
-  p.display = terminal ? make_terminal_display(*p.screen, STDOUT_FILENO) : make_transcript_display(STDOUT_FILENO);
+  p.display = terminal ? make_terminal_display(*p.screen, STDOUT_FILENO)
+                       : make_transcript_display(STDOUT_FILENO, TranscriptWrites::Gathered);
   p.screen->set_display(p.display.get());
   if (auto dump = variable("KV_SCREEN_DUMP")) p.screen->set_dump_path(*dump);
 

@@ -139,6 +139,7 @@ std::string Screen::snapshot_text() const {
 }
 
 void Screen::dump() {
+  flush();
   if (dump_path_.empty()) return;
   std::string text = snapshot_text();
   Fd fd(open_retrying(dump_path_, O_WRONLY | O_CREAT | O_APPEND));

@@ -72,7 +72,8 @@ class Screen {
   // The whole screen, 25 lines of UTF-8 with trailing blanks removed, each
   // ending in LF, then a line holding a form feed: the snapshot format.
   std::string snapshot_text() const;
-  // Appends a snapshot to the dump file (if one is set).
+  // Flushes the display, then appends a snapshot to the dump file (if one
+  // is set): every snapshot point is a point where the display catches up.
   void dump();
   void flush();
 
@@ -97,8 +98,13 @@ class Screen {
 std::string_view cp437_to_utf8(std::uint8_t ch);
 std::string cp437_text_to_utf8(std::string_view bytes);
 
+// How the plain transcript reaches its descriptor: a write per print, or
+// gathered and written at each flush (and at the latest after a buffer's
+// worth or a quiet spell of 50 ms).
+enum class TranscriptWrites { Immediate, Gathered };
+
 // Displays: the terminal (UTF-8 with ANSI colours) and the plain transcript.
 std::unique_ptr<Display> make_terminal_display(Screen& screen, int fd);
-std::unique_ptr<Display> make_transcript_display(int fd);
+std::unique_ptr<Display> make_transcript_display(int fd, TranscriptWrites writes = TranscriptWrites::Immediate);
 
 }  // namespace kv::platform
