@@ -1,15 +1,15 @@
-#include <cstring>
 #include <iostream>
 
 #include "frame/job.h"
+#include "platform/command_line.h"
 #include "platform/files.h"
 #include "tools/companions.h"
 
 // kv0dque --init stores="1 2" jobs="KV0PNCR3 KV0DNCR3" poll_date=0104 year_text=1988
 // writes a new queue file; without arguments the queue runs its next step.
-static int init_queue(int argc, char** argv) {
+static int init_queue(const std::vector<std::string>& lines) {
   std::string text;
-  for (int i = 2; i < argc; ++i) text += std::string(argv[i]) + "\n";
+  for (const auto& line : lines) text += line + "\n";
   try {
     kv::tools::QueueState state = kv::tools::parse_queue(text);
     state.step = 0;
@@ -23,8 +23,21 @@ static int init_queue(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--init") == 0) return init_queue(argc, argv);
-  return kv::job_main(argc, argv,
-                      {"kv0dque", "job queue: runs a list of jobs for a list of stores (queue file KVDQUE)", "1.0"},
-                      [](kv::platform::Env& env, kv::Block& block) { return kv::tools::run_dque(env, block); });
+  static constexpr kv::ProgramInfo kInfo{
+      "kv0dque", "job queue: runs a list of jobs for a list of stores (queue file KVDQUE)", nullptr};
+  static constexpr kv::platform::OptionSpec kOptions[] = {
+      {"init", 0, nullptr, "write a new queue file from the KEY=VALUE arguments (stores, jobs, poll_date, year_text)"},
+  };
+  const kv::platform::ProgramTexts texts{
+      "kv0dque", "[--init KEY=VALUE...]",
+      "Job queue: runs a list of jobs for a list of stores (queue file KVDQUE in the current directory).\n"
+      "Without arguments it runs the queue's next step, started by a hand-off.\n"};
+  const auto line = kv::platform::read_command_line(argc, argv, texts, kOptions);
+  if (line.exit_status) return *line.exit_status;
+  if (line.has("init")) return init_queue(line.operands);
+  if (!line.operands.empty()) {
+    return kv::platform::usage_error(texts, "arguments need --init, got '" + line.operands.front() + "'", std::cerr);
+  }
+  return kv::run_job_program(kInfo,
+                             [](kv::platform::Env& env, kv::Block& block) { return kv::tools::run_dque(env, block); });
 }

@@ -7,6 +7,7 @@
 #include "frame/block_file.h"
 #include "frame/color_pair.h"
 #include "frame/error_handler.h"
+#include "platform/command_line.h"
 
 namespace kv {
 
@@ -120,16 +121,18 @@ int run_job(Job& job) {
 }
 
 int job_main(int argc, char** argv, const ProgramInfo& info, const std::function<int(platform::Env&, Block&)>& run) {
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::cout << info.file_name << ": " << info.summary << "\n"
-              << "Usage: " << info.file_name << " [--help | --version]\n"
-              << "Started by a hand-off with the job state block in KV_BLOCK (default ./KVBLOCK).\n";
-    return 0;
+  const std::string description = std::string(info.file_name) + ": " + info.summary +
+                                  "\nStarted by a hand-off with the job state block in KV_BLOCK (default ./KVBLOCK).\n";
+  const platform::ProgramTexts texts{info.file_name, "[OPTION]", description.c_str(), info.version};
+  const platform::CommandLine line = platform::read_command_line(argc, argv, texts, {});
+  if (line.exit_status) return *line.exit_status;
+  if (!line.operands.empty()) {
+    return platform::usage_error(texts, "takes no arguments, got '" + line.operands.front() + "'", std::cerr);
   }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << info.file_name << " " << info.version << "\n";
-    return 0;
-  }
+  return run_job_program(info, run);
+}
+
+int run_job_program(const ProgramInfo& info, const std::function<int(platform::Env&, Block&)>& run) {
   std::unique_ptr<platform::SystemEnv> system;
   try {
     system = std::make_unique<platform::SystemEnv>(info.serial, info.file_name);

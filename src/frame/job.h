@@ -105,15 +105,19 @@ class Job : public Statements {
   bool in_trap_ = false;
 };
 
-// The common main of every program: --help and --version, the real devices,
-// the block file, then the job made by `make`. Returns the exit status.
+// The common main of every program: the command line (--help and
+// --version; no other option and no argument), the real devices, the block
+// file, then the job made by `make`. Returns the exit status.
 struct ProgramInfo {
   const char* file_name;                        // "kv0fin4"
   const char* summary;                          // one line for --help
-  const char* version;                          // version literal
+  const char* version;                          // the job's own version tag ("6.0:031"); nullptr for none
   platform::SerialPortsMaker serial = nullptr;  // the poller's lines
 };
 int job_main(int argc, char** argv, const ProgramInfo& info, const std::function<int(platform::Env&, Block&)>& run);
+// job_main after its command line, for a main that read the command line
+// itself.
+int run_job_program(const ProgramInfo& info, const std::function<int(platform::Env&, Block&)>& run);
 
 // Runs a job object the way job_main does: JobEnd becomes the status.
 int run_job(Job& job);

@@ -16,6 +16,13 @@ int RegsimOptions::fault_number(const std::string& name, int absent, int bare) c
   return static_cast<int>(n);
 }
 
+bool is_line_fault(const std::string& name) {
+  for (const char* known : {"silence", "silent-register", "no-answer-2400", "no-carrier", "reset-error",
+                            "drop-after-blocks", "block-bytes"})
+    if (name == known) return true;
+  return false;
+}
+
 std::string RegsimOptions::fault_text(const std::string& name) const {
   const auto it = faults.find(name);
   return it == faults.end() ? std::string() : it->second;

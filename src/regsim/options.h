@@ -39,4 +39,8 @@ struct RegsimOptions {
   std::string fault_text(const std::string& name) const;
 };
 
+// The faults the line side plays (and block-bytes, the register's block
+// size), as --fault names them.
+bool is_line_fault(const std::string& name);
+
 }  // namespace kv::regsim

@@ -101,6 +101,8 @@ std::vector<Fault> register_faults(const std::map<std::string, std::string>& fau
   return found;
 }
 
+bool is_register_fault(const std::string& name) { return shapes().count(name) != 0; }
+
 std::string fault_help() {
   return "  corrupt=T:B[:N]        block B of table T sent with a wrong checksum (N times)\n"
          "  sequence=T:B[:N]       block B of table T sent with a wrong sequence number\n"

@@ -51,5 +51,7 @@ Fault parse_fault(const std::string& name, const std::string& setting);
 // line side's and are passed over).
 std::vector<Fault> register_faults(const std::map<std::string, std::string>& faults);
 std::string fault_help();
+// A fault name the register plays.
+bool is_register_fault(const std::string& name);
 
 }  // namespace kv::regsim

@@ -4,15 +4,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "platform/command_line.h"
+#include "regsim/register_faults.h"
+#include "regsim/register_table_files.h"
 #include "regsim/rfc2217_server_socket.h"
 
 namespace kv::regsim {
 namespace {
-
-constexpr const char* kVersion = "regsim 0.1.0";
 
 RegsimServer* g_server = nullptr;
 
@@ -65,30 +68,58 @@ bool write_port_file(const std::string& path, int port) {
 
 }  // namespace
 
+namespace {
+
+const std::string& description() {
+  static const std::string text =
+      "Simulated NCR 2160 register behind a modem or a direct line, served as a\n"
+      "network serial port (RFC 2217) on loopback; point KV_COM1 at\n"
+      "rfc2217://127.0.0.1:PORT. The tables and the faults are checked before it listens.\n"
+      "\n"
+      "Faults (--fault NAME[=VALUE]; repeat the option or join faults with commas).\n"
+      "Line faults:\n"
+      "  silence                nothing reaches the poller\n"
+      "  silent-register        the modem answers, the register never\n"
+      "  no-answer-2400         nothing crosses the line at 2400 baud\n"
+      "  no-carrier             the dial never brings carrier\n"
+      "  reset-error[=N]        N resets (default all) answer ERROR\n"
+      "  drop-after-blocks=N    carrier drops after N data blocks\n"
+      "  block-bytes=N          the register's data blocks carry N bytes\n"
+      "Register faults:\n" +
+      fault_help();
+  return text;
+}
+
+const platform::ProgramTexts& texts() {
+  static const platform::ProgramTexts t{"regsim", "[OPTION]...", description().c_str()};
+  return t;
+}
+
+constexpr platform::OptionSpec kOptions[] = {
+    {"listen", 0, "[HOST:]PORT", "IPv4 loopback address and port (default 127.0.0.1, any free port)"},
+    {"port-file", 0, "FILE", "write the chosen port number to FILE"},
+    {"mode", 0, "modem|direct", "Hayes modem (carrier after the dial) or direct line (carrier at once)"},
+    {"echo", 0, "on|off", "modem command echo after a reset; default on"},
+    {"scale", 0, "N", "line time runs N times faster (pacing, dial, timers)"},
+    {"dial-seconds", 0, "S", "line seconds from the dial command to carrier; default 2"},
+    {"tables", 0, "PATH", "the register's tables: a directory or a store-day file"},
+    {"fault", 0, "NAME[=VALUE]", "a scripted fault (below)"},
+    {"once", 0, nullptr, "serve one connection, then end"},
+};
+
+// The first line of a message the reader wrote, without the program name.
+std::string first_message(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  const std::string prefix = "regsim: ";
+  return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line;
+}
+
+}  // namespace
+
 std::string regsim_help_text() {
-  return "Usage: regsim [OPTION]...\n"
-         "Simulated NCR 2160 register behind a modem or a direct line, served as a\n"
-         "network serial port (RFC 2217) on loopback; point KV_COM1 at\n"
-         "rfc2217://127.0.0.1:PORT.\n"
-         "\n"
-         "  --listen [HOST:]PORT   IPv4 loopback address and port (default 127.0.0.1, any free port)\n"
-         "  --port-file FILE       write the chosen port number to FILE\n"
-         "  --mode modem|direct    Hayes modem (carrier after the dial) or direct line\n"
-         "                         (carrier at once); default modem\n"
-         "  --echo on|off          modem command echo after a reset; default on\n"
-         "  --scale N              line time runs N times faster (pacing, dial, timers)\n"
-         "  --dial-seconds S       line seconds from the dial command to carrier; default 2\n"
-         "  --tables PATH          the register's tables: a directory or a store-day file\n"
-         "  --fault NAME[=VALUE]   scripted fault; repeat or join with commas. Line faults:\n"
-         "                           silence            nothing reaches the poller\n"
-         "                           silent-register    the modem answers, the register never\n"
-         "                           no-answer-2400     nothing crosses the line at 2400 baud\n"
-         "                           no-carrier         the dial never brings carrier\n"
-         "                           reset-error[=N]    N resets (default all) answer ERROR\n"
-         "                           drop-after-blocks=N  carrier drops after N data blocks\n"
-         "                         the register takes its own fault names the same way\n"
-         "  --once                 serve one connection, then end\n"
-         "  --help, --version\n";
+  std::ostringstream out, err;
+  platform::read_command_line({"--help"}, texts(), kOptions, out, err);
+  return out.str();
 }
 
 RegsimCommand parse_regsim_command_line(const std::vector<std::string>& args) {
@@ -99,72 +130,73 @@ RegsimCommand parse_regsim_command_line(const std::vector<std::string>& args) {
     cmd.message = message;
     return cmd;
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::string value;
-    bool has_value = false;
-    if (const std::size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      has_value = true;
-    }
-    auto take = [&]() -> bool {
-      if (has_value) return true;
-      if (i + 1 >= args.size()) return false;
-      value = args[++i];
-      return true;
-    };
-    if (name == "--help") {
-      cmd.action = RegsimCommand::Action::Help;
-      return cmd;
-    }
-    if (name == "--version") {
-      cmd.action = RegsimCommand::Action::Version;
-      return cmd;
-    }
-    if (name == "--once") {
+  std::ostringstream out, err;
+  const platform::CommandLine line = platform::read_command_line(args, texts(), kOptions, out, err);
+  if (line.exit_status) {
+    if (*line.exit_status != 0) return fail(first_message(err.str()));
+    cmd.action = out.str().rfind("Usage:", 0) == 0 ? RegsimCommand::Action::Help : RegsimCommand::Action::Version;
+    cmd.message = out.str();
+    return cmd;
+  }
+  if (!line.operands.empty()) return fail("takes no arguments, got '" + line.operands.front() + "'");
+  for (const auto& [name, value] : line.given) {
+    if (name == "once") {
       o.once = true;
-      continue;
-    }
-    if (name != "--listen" && name != "--port-file" && name != "--mode" && name != "--echo" && name != "--scale" &&
-        name != "--dial-seconds" && name != "--tables" && name != "--fault")
-      return fail("unknown option " + args[i]);
-    if (!take()) return fail(name + " needs a value");
-    if (name == "--listen") {
+    } else if (name == "listen") {
       std::string port = value;
       if (const std::size_t colon = value.rfind(':'); colon != std::string::npos) {
         o.listen_host = value.substr(0, colon);
         port = value.substr(colon + 1);
       }
       if (!parse_port(port, o.listen_port)) return fail("bad port in --listen " + value);
-    } else if (name == "--port-file") {
+    } else if (name == "port-file") {
       o.port_file = value;
-    } else if (name == "--mode") {
+    } else if (name == "mode") {
       if (value == "modem")
         o.mode = LineMode::Modem;
       else if (value == "direct")
         o.mode = LineMode::Direct;
       else
         return fail("--mode is modem or direct");
-    } else if (name == "--echo") {
+    } else if (name == "echo") {
       if (value == "on")
         o.echo = true;
       else if (value == "off")
         o.echo = false;
       else
         return fail("--echo is on or off");
-    } else if (name == "--scale") {
+    } else if (name == "scale") {
       if (!parse_number(value, o.scale) || !(o.scale > 0) || o.scale > 1e6) return fail("bad --scale " + value);
-    } else if (name == "--dial-seconds") {
+    } else if (name == "dial-seconds") {
       if (!parse_number(value, o.dial_seconds) || !(o.dial_seconds >= 0) || o.dial_seconds > 3600)
         return fail("bad --dial-seconds " + value);
-    } else if (name == "--tables") {
+    } else if (name == "tables") {
       o.tables = value;
-    } else if (name == "--fault") {
+    } else if (name == "fault") {
       add_faults(value, o.faults);
     }
   }
   return cmd;
+}
+
+std::optional<std::string> regsim_setup_error(const RegsimOptions& options) {
+  for (const auto& [name, value] : options.faults) {
+    if (!is_line_fault(name) && !is_register_fault(name)) return "unknown fault '" + name + "' (see --help)";
+  }
+  try {
+    register_faults(options.faults);
+  } catch (const std::invalid_argument& e) {
+    return std::string(e.what());
+  }
+  if (options.tables.empty()) return std::nullopt;
+  std::error_code ec;
+  if (!std::filesystem::exists(options.tables, ec)) return "--tables " + options.tables + ": no such file or directory";
+  try {
+    load_register_tables(options.tables);
+  } catch (const std::exception& e) {
+    return "--tables " + options.tables + ": " + e.what();
+  }
+  return std::nullopt;
 }
 
 int regsim_main(int argc, char** argv, const RegisterFactory& factory) {
@@ -172,18 +204,16 @@ int regsim_main(int argc, char** argv, const RegisterFactory& factory) {
   const RegsimCommand cmd = parse_regsim_command_line(args);
   switch (cmd.action) {
     case RegsimCommand::Action::Help:
-      std::cout << regsim_help_text();
-      return 0;
     case RegsimCommand::Action::Version:
-      std::cout << kVersion << "\n";
+      std::cout << cmd.message;
       return 0;
     case RegsimCommand::Action::Error:
-      std::cerr << "regsim: " << cmd.message << "\n"
-                << "Try 'regsim --help'.\n";
-      return 2;
+      return platform::usage_error(texts(), cmd.message, std::cerr);
     case RegsimCommand::Action::Serve:
       break;
   }
+  // A server that would fail every call fails now, before anyone dials it.
+  if (auto wrong = regsim_setup_error(cmd.options)) return platform::usage_error(texts(), *wrong, std::cerr);
   RegsimServer server(cmd.options, factory);
   try {
     server.listen();

@@ -118,6 +118,11 @@ void Rfc2217ServerSession::on_com_port(std::string_view payload, std::vector<Inp
     case codes::kPurgeData:
       reply(code, value.substr(0, 1));
       break;
+    case codes::kNotifyModemstate:
+      // A client's empty NOTIFY-MODEMSTATE asks for the modem lines now
+      // (pySerial's poll_modem waits up to its network time-out for this).
+      if (agreed_) notify_modem_state();
+      break;
     default:
       break;  // notifications and flow control from a client need nothing
   }

@@ -6,6 +6,7 @@
 
 #include "base/run_error.h"
 #include "calendar/calendar_builder.h"
+#include "platform/command_line.h"
 
 namespace kv::tools {
 
@@ -19,17 +20,19 @@ bool all_digits(const std::string& text) {
   return true;
 }
 
-void write_usage(std::ostream& out) {
-  out << "Usage: kvcalendar --start DATE [--orientation D|W|A] [--periods LIST [--repeat N]]\n"
-         "                  [--business-day DATE] [--replace] FILE\n"
-         "Writes the 450-record financial calendar KVDFIN of a store for one year.\n"
-         "  --start DATE         first day of the financial year (YYYYMMDD, YYYY-MM-DD or MM/DD/YYYY)\n"
-         "  --orientation X      posting orientation: D daily (default), W weekly, A automatic\n"
-         "  --periods LIST       period lengths joined by \"-\": weeks (4-4-5) or days (30d)\n"
-         "  --repeat N           repeat the list N times (default: 4-4-5 repeated 4 times)\n"
-         "  --business-day DATE  last reached day (default: the year start)\n"
-         "  --replace            write over an existing file\n";
-}
+constexpr platform::ProgramTexts kTexts{"kvcalendar",
+                                        "--start DATE [--orientation D|W|A] [--periods LIST [--repeat N]]\n"
+                                        "                  [--business-day DATE] [--replace] FILE",
+                                        "Writes the 450-record financial calendar KVDFIN of a store for one year.\n"};
+
+constexpr platform::OptionSpec kOptions[] = {
+    {"start", 0, "DATE", "first day of the financial year (YYYYMMDD, YYYY-MM-DD or MM/DD/YYYY)"},
+    {"orientation", 0, "X", "posting orientation: D daily (default), W weekly, A automatic"},
+    {"periods", 0, "LIST", "period lengths joined by \"-\": weeks (4-4-5) or days (30d)"},
+    {"repeat", 0, "N", "repeat the list N times (default: 4-4-5 repeated 4 times)"},
+    {"business-day", 0, "DATE", "last reached day (default: the year start)"},
+    {"replace", 0, nullptr, "write over an existing file"},
+};
 
 }  // namespace
 
@@ -51,62 +54,40 @@ std::optional<days::Date> parse_tool_date(const std::string& text) {
 
 int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
                    std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    write_usage(out);
-    return 0;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    out << "kvcalendar 1.0\n";
-    return 0;
-  }
+  const platform::CommandLine line = platform::read_command_line(args, kTexts, kOptions, out, err);
+  if (line.exit_status) return *line.exit_status;
   calendar::CalendarPlan plan;
   std::optional<days::Date> start;
   std::string list = "4-4-5";
   int repeat = 0;
-  bool list_given = false, replace = false;
+  const bool list_given = line.has("periods"), replace = line.has("replace");
   std::string file;
   try {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      const std::string& a = args[i];
-      auto value = [&]() -> const std::string& {
-        if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
-        return args[++i];
-      };
-      if (a == "--start") {
-        start = parse_tool_date(value());
-        if (!start) throw std::invalid_argument("--start: not a date: " + args[i]);
-      } else if (a == "--orientation") {
-        const std::string& v = value();
+    for (const auto& [name, v] : line.given) {
+      if (name == "start") {
+        start = parse_tool_date(v);
+        if (!start) throw std::invalid_argument("--start: not a date: " + v);
+      } else if (name == "orientation") {
         if (v.size() != 1) throw std::invalid_argument("--orientation must be D, W or A");
         plan.orientation = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
-      } else if (a == "--periods") {
-        list = value();
-        list_given = true;
-      } else if (a == "--repeat") {
-        const std::string& v = value();
+      } else if (name == "periods") {
+        list = v;
+      } else if (name == "repeat") {
         if (!all_digits(v) || v.size() > 2) throw std::invalid_argument("--repeat: not a count: " + v);
         repeat = std::stoi(v);
-      } else if (a == "--business-day") {
-        plan.business_day = parse_tool_date(value());
-        if (!plan.business_day) throw std::invalid_argument("--business-day: not a date: " + args[i]);
-      } else if (a == "--replace") {
-        replace = true;
-      } else if (!a.empty() && a[0] == '-') {
-        throw std::invalid_argument("unknown option " + a);
-      } else if (file.empty()) {
-        file = a;
-      } else {
-        throw std::invalid_argument("only one file, please");
+      } else if (name == "business-day") {
+        plan.business_day = parse_tool_date(v);
+        if (!plan.business_day) throw std::invalid_argument("--business-day: not a date: " + v);
       }
     }
+    if (line.operands.size() > 1) throw std::invalid_argument("only one file, please");
     if (!start) throw std::invalid_argument("--start is needed");
-    if (file.empty()) throw std::invalid_argument("no file named");
+    if (line.operands.empty()) throw std::invalid_argument("no file named");
+    file = line.operands[0];
     plan.start = *start;
     plan.period_days = calendar::parse_period_list(list, repeat > 0 ? repeat : (list_given ? 1 : 4));
   } catch (const std::invalid_argument& e) {
-    err << "kvcalendar: " << e.what() << "\n";
-    write_usage(err);
-    return 2;
+    return platform::usage_error(kTexts, e.what(), err);
   }
   try {
     calendar::CalendarSummary summary;

@@ -8,6 +8,7 @@
 
 #include "base/fixed_text.h"
 #include "base/run_error.h"
+#include "platform/command_line.h"
 #include "storefiles/store_path.h"
 
 namespace kv::tools {
@@ -16,15 +17,19 @@ namespace {
 
 constexpr std::size_t kNameWidth = 20;
 
-void write_usage(std::ostream& out) {
-  out << "Usage: kvfinsetup --data-dir DIR --ext EXT SETUP\n"
-         "Writes the field definition file KVDDFINA and the instruction file KVDDFINB of a store.\n"
-         "SETUP statements, one a line (# starts a comment):\n"
-         "  field N \"NAME\" [os=Y|N] [sign=D|+] [pct=P]   definition of financial field N (1-85)\n"
-         "  post N +|- A|C TOTAL                         add POS total TOTAL into field N\n"
-         "TOTAL is #R (POS record R) or \"NAME\" as in KVDPOS; \"PREFIX*\" takes the first name with that\n"
-         "beginning.\n";
-}
+constexpr platform::ProgramTexts kTexts{
+    "kvfinsetup", "--data-dir DIR --ext EXT SETUP",
+    "Writes the field definition file KVDDFINA and the instruction file KVDDFINB of a store.\n"
+    "SETUP statements, one a line (# starts a comment):\n"
+    "  field N \"NAME\" [os=Y|N] [sign=D|+] [pct=P]   definition of financial field N (1-85)\n"
+    "  post N +|- A|C TOTAL                         add POS total TOTAL into field N\n"
+    "TOTAL is #R (POS record R) or \"NAME\" as in KVDPOS; \"PREFIX*\" takes the first name with that\n"
+    "beginning.\n"};
+
+constexpr platform::OptionSpec kOptions[] = {
+    {"data-dir", 'd', "DIR", "the store's data directory (with or without a trailing /)"},
+    {"ext", 'e', "EXT", "the store extension (\"005\")"},
+};
 
 // Words of a line; a word in double quotes may hold spaces.
 std::vector<std::string> words_of(const std::string& line, int number) {
@@ -113,11 +118,6 @@ void apply_post(const std::vector<std::string>& w, const std::vector<std::string
   setup.instructions.push_back(i);
 }
 
-std::string get_value(const std::vector<std::string>& args, std::size_t& i) {
-  if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
-  return args[++i];
-}
-
 }  // namespace
 
 FinSetup parse_fin_setup(const std::string& text, const std::vector<std::string>& pos_names) {
@@ -145,35 +145,15 @@ FinSetup parse_fin_setup(const std::string& text, const std::vector<std::string>
 
 int run_kvfinsetup(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
                    std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    write_usage(out);
-    return 0;
+  const platform::CommandLine line = platform::read_command_line(args, kTexts, kOptions, out, err);
+  if (line.exit_status) return *line.exit_status;
+  if (line.operands.size() != 1) {
+    return platform::usage_error(kTexts,
+                                 line.operands.empty() ? "no set-up file named" : "only one set-up file, please", err);
   }
-  if (args.size() == 1 && args[0] == "--version") {
-    out << "kvfinsetup 1.0\n";
-    return 0;
-  }
-  std::string data_dir, ext, setup_path;
-  try {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      if (args[i] == "--data-dir") {
-        data_dir = get_value(args, i);
-      } else if (args[i] == "--ext") {
-        ext = get_value(args, i);
-      } else if (!args[i].empty() && args[i][0] == '-') {
-        throw std::invalid_argument("unknown option " + args[i]);
-      } else if (setup_path.empty()) {
-        setup_path = args[i];
-      } else {
-        throw std::invalid_argument("only one set-up file, please");
-      }
-    }
-    if (setup_path.empty()) throw std::invalid_argument("no set-up file named");
-  } catch (const std::invalid_argument& e) {
-    err << "kvfinsetup: " << e.what() << "\n";
-    write_usage(err);
-    return 2;
-  }
+  const std::string data_dir = platform::directory_prefix(line.value("data-dir"));
+  const std::string ext = line.value("ext");
+  const std::string setup_path = line.operands[0];
   try {
     const auto text = fs.read_file(setup_path, platform::PathMode::Exact);
     if (!text) {

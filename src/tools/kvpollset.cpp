@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "base/run_error.h"
+#include "platform/command_line.h"
 #include "storefiles/mbf.h"
 #include "storefiles/store_path.h"
 
@@ -28,37 +29,29 @@ void write_poll_setup(platform::FileSystem& fs, const std::string& path, const s
 
 int run_kvpollset(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
                   std::ostream& err) {
-  if (!args.empty() && args[0] == "--help") {
-    out << "Usage: kvpollset --data-dir D --ext E [--selector N] TABLE ...\n"
-           "Writes the store's poll set-up file KVD055: the poll list (up to 34 table numbers; 99 = end-of-day,\n"
-           "- = empty entry) and the transaction-count selector 1-4 (default 1).\n";
-    return 0;
-  }
-  if (!args.empty() && args[0] == "--version") {
-    out << "kvpollset 1.0\n";
-    return 0;
-  }
-  std::string data_dir, ext;
+  static constexpr platform::ProgramTexts kTexts{
+      "kvpollset", "--data-dir DIR --ext EXT [--selector N] TABLE...",
+      "Writes the store's poll set-up file KVD055: the poll list (up to 34 table numbers; 99 = end-of-day,\n"
+      "- = empty entry) and the transaction-count selector 1-4 (default 1).\n"};
+  static constexpr platform::OptionSpec kOptions[] = {
+      {"data-dir", 'd', "DIR", "the store's data directory (with or without a trailing /)"},
+      {"ext", 'e', "EXT", "the store extension (\"005\")"},
+      {"selector", 's', "N", "the transaction-count selector 1-4"},
+  };
+  const platform::CommandLine line = platform::read_command_line(args, kTexts, kOptions, out, err);
+  if (line.exit_status) return *line.exit_status;
+  const std::string data_dir = platform::directory_prefix(line.value("data-dir"));
+  const std::string ext = line.value("ext");
   int selector = 1;
   std::vector<int> tables;
   try {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      if (args[i] == "--data-dir" && i + 1 < args.size())
-        data_dir = args[++i];
-      else if (args[i] == "--ext" && i + 1 < args.size())
-        ext = args[++i];
-      else if (args[i] == "--selector" && i + 1 < args.size())
-        selector = std::stoi(args[++i]);
-      else
-        tables.push_back(args[i] == "-" ? 0 : std::stoi(args[i]));
-    }
+    if (line.has("selector")) selector = std::stoi(line.value("selector"));
+    for (const std::string& t : line.operands) tables.push_back(t == "-" ? 0 : std::stoi(t));
   } catch (const std::exception&) {
-    err << "kvpollset: bad argument (see --help)\n";
-    return 2;
+    return platform::usage_error(kTexts, "a table or selector is not a number", err);
   }
   if (ext.empty() || tables.size() > 34 || selector < 1 || selector > 4) {
-    err << "kvpollset: need --ext, at most 34 tables and a selector 1-4 (see --help)\n";
-    return 2;
+    return platform::usage_error(kTexts, "need --ext, at most 34 tables and a selector 1-4", err);
   }
   for (int t : tables)
     if (t < 0 || (t > 80 && t != 99)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "storefiles/fin_file.h"
 #include "support/memory_file_system.h"
 
@@ -38,7 +39,7 @@ TEST_F(KvcalendarTest, HelpAndVersion) {
   EXPECT_EQ(run({"--help"}), 0);
   EXPECT_NE(out.str().find("Usage: kvcalendar"), std::string::npos);
   EXPECT_EQ(run({"--version"}), 0);
-  EXPECT_EQ(out.str(), "kvcalendar 1.0\n");
+  EXPECT_EQ(out.str(), "kvcalendar (" + platform::suite_version() + ")\n");
 }
 
 TEST_F(KvcalendarTest, DefaultYearIsTwelveFourFourFivePeriods) {
