@@ -66,7 +66,8 @@ std::vector<std::string> CommandLine::values(std::string_view name) const {
 }
 
 int usage_error(const ProgramTexts& texts, const std::string& message, std::ostream& err) {
-  err << texts.name << ": " << message << "\nTry '" << texts.name << " --help' for more information.\n";
+  err << texts.name << ": " << message << "\nUsage: " << texts.name << " " << texts.usage << "\nTry '" << texts.name
+      << " --help' for more information.\n";
   return 2;
 }
 

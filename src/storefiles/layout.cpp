@@ -47,13 +47,51 @@ constexpr FieldEntry kHourlyFields[] = {
     {1, 7, S}, {2, 7, S}, {3, 4, A}, {4, 7, S}, {5, 7, S}, {6, 4, A},
 };
 
+// The names of the fields the jobs give a meaning to (the conversion writes
+// them; the internal totals job reads them by number).
+constexpr FieldSense Money = FieldSense::Money;
+
+constexpr FieldName kInventoryNames[] = {
+    {1, "item_name"},         {8, "price", Money},       {11, "unit_name_3"},
+    {14, "factor_1"},         {17, "unit_name_2"},       {18, "unit_name_1"},
+    {19, "factor_2"},         {24, "created_mark"},      {25, "updated_mark"},
+    {34, "inventory_number"}, {35, "beginning_count"},   {41, "finished_waste_1"},
+    {43, "stored_cost"},      {50, "finished_waste_2"},  {59, "finished_waste_3"},
+    {80, "ending_count"},     {82, "adjustment"},        {83, "waste"},
+    {84, "received"},         {85, "average_unit_cost"},
+};
+
+constexpr FieldName kPayrollNames[] = {
+    {1, "employee_name"},     {2, "employee_number"},   {5, "created_mark"},
+    {6, "rate_job_1", Money}, {7, "rate_job_2", Money}, {8, "rate_job_3", Money},
+    {9, "hours_job_1"},       {10, "hours_job_2"},      {11, "hours_job_3"},
+};
+
+constexpr FieldName kSalesItemNames[] = {
+    {1, "item_name"},      {2, "item_number", FieldSense::ItemNumber}, {3, "item_code"}, {4, "sales_amount", Money},
+    {34, "quantity_sold"},
+};
+
+constexpr FieldName kHourlyNames[] = {
+    {1, "net_sales", Money},
+    {2, "transactions"},
+    {4, "labour_cost", Money},
+    {5, "labour_hours"},
+};
+
 // In file-number order.
 constexpr std::array<LayoutTable, kLayoutFileCount> kTables = {{
-    {"INVENTORY", 380, "KVDINVT", kInventoryFields},
-    {"PAYROLL", 256, "KVDPAY", kPayrollFields},
-    {"SALES ITEM", 200, "KVDITEM", kSalesItemFields},
-    {"HOURLY", 24, "KVDHOUR", kHourlyFields},
+    {"INVENTORY", 380, "KVDINVT", kInventoryFields, kInventoryNames},
+    {"PAYROLL", 256, "KVDPAY", kPayrollFields, kPayrollNames},
+    {"SALES ITEM", 200, "KVDITEM", kSalesItemFields, kSalesItemNames},
+    {"HOURLY", 24, "KVDHOUR", kHourlyFields, kHourlyNames},
 }};
+
+const FieldName* find_name(const LayoutTable& table, int number) {
+  for (const FieldName& n : table.names)
+    if (n.number == number) return &n;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -72,6 +110,16 @@ std::size_t byte_count(FieldType type, int width) {
       break;
   }
   return 0;
+}
+
+std::string field_name(const LayoutTable& table, int number) {
+  if (const FieldName* n = find_name(table, number)) return std::string(n->name);
+  return "field" + std::to_string(number);
+}
+
+FieldSense field_sense(const LayoutTable& table, int number) {
+  const FieldName* n = find_name(table, number);
+  return n ? n->sense : FieldSense::Plain;
 }
 
 const LayoutTable& layout_table(int file_number) {

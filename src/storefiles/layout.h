@@ -36,12 +36,33 @@ struct FieldEntry {
   FieldType type;
 };
 
+// What a field holds, for readers outside the suite (kvdump): its name and,
+// for a number, how a person reads it.
+enum class FieldSense {
+  Plain,       // a count, a quantity, a factor: the number as it is
+  Money,       // an amount of money: to the cent
+  ItemNumber,  // a PLU number with its modifier choice as three decimals
+};
+
+struct FieldName {
+  int number;
+  std::string_view name;
+  FieldSense sense = FieldSense::Plain;
+};
+
 struct LayoutTable {
   std::string_view title;  // descriptive only
   std::size_t record_length;
   std::string_view stem;
   std::span<const FieldEntry> fields;
+  // The fields the suite gives a meaning to; the others are "fieldN".
+  std::span<const FieldName> names = {};
 };
+
+// The name of field `number` of the table ("item_name"; "field14" for a
+// field without one) and how a person reads it.
+std::string field_name(const LayoutTable& table, int number);
+FieldSense field_sense(const LayoutTable& table, int number);
 
 constexpr int kLayoutFileCount = 4;
 // Field numbers run from 1 to 98; 99 ends a table.

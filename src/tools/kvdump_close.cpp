@@ -2,29 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ostream>
-#include <vector>
 
-#include "base/run_error.h"
 #include "calendar/year_pivot.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/invoice_file.h"
-#include "tools/csv.h"
 
 namespace kv::tools {
 namespace {
 
-bool missing(platform::FileSystem& fs, const std::string& path, std::ostream& err) {
-  if (fs.exists(path, platform::PathMode::Exact)) return false;
-  err << "kvdump: " << path << ": no such file\n";
-  return true;
+void must_exist(platform::FileSystem& fs, const std::string& path) {
+  if (!fs.exists(path, platform::PathMode::Exact)) throw DumpError(1, "no such file");
 }
 
-std::string mark(char c) {
-  if (c == '\0') return {};
-  if (c == ',' || c == '"' || c == '\r' || c == '\n') return csv_text(std::string(1, c));
-  return std::string(1, c);
-}
+std::string mark(char c) { return std::string(1, c); }
 
 // The date as the close reads it.
 std::string reads_as(std::string_view mmddyy) {
@@ -40,7 +30,7 @@ std::string text_or_hex(std::string_view bytes) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 0x20 && u <= 0x7E;
   });
-  if (printable) return csv_text(bytes);
+  if (printable) return std::string(bytes);
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string hex = "hex:";
   for (char c : bytes) {
@@ -53,89 +43,80 @@ std::string text_or_hex(std::string_view bytes) {
 
 }  // namespace
 
-int dump_invoices(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-  if (missing(fs, path, err)) return 1;
-  try {
-    const std::string file = fs.read_file(path, platform::PathMode::Exact).value_or("");
-    out << "record,flag,date,reads_as,rest\n";
-    const std::int64_t count = storefiles::invoice_record_count(file.size());
-    for (std::int64_t n = 1; n <= count; ++n) {
-      std::string record = file.substr(static_cast<std::size_t>(n - 1) * storefiles::kInvoiceRecordLength,
-                                       storefiles::kInvoiceRecordLength);
-      record.resize(storefiles::kInvoiceRecordLength, '\0');
-      const std::string_view date = storefiles::invoice_date_text(record);
-      out << n << ',' << mark(storefiles::invoice_flag(record)) << ',' << text_or_hex(date) << ',' << reads_as(date)
-          << ','
-          << text_or_hex(std::string_view(record).substr(storefiles::kInvoiceDateAt + storefiles::kDateTextLength))
-          << '\n';
-    }
-  } catch (const RunError& e) {
-    err << "kvdump: " << path << ": " << e.what() << "\n";
-    return 1;
+Dump dump_invoices(platform::FileSystem& fs, const std::string& path) {
+  must_exist(fs, path);
+  const std::string file = fs.read_file(path, platform::PathMode::Exact).value_or("");
+  Table t{"invoices",
+          {{"record", Form::Whole},
+           {"flag", Form::Mark},
+           {"date", Form::Text},
+           {"reads_as", Form::Text},
+           {"rest", Form::Text}},
+          {}};
+  const std::int64_t count = storefiles::invoice_record_count(file.size());
+  for (std::int64_t n = 1; n <= count; ++n) {
+    // The missing bytes of a short last record read as zero bytes.
+    std::string record = file.substr(static_cast<std::size_t>(n - 1) * storefiles::kInvoiceRecordLength,
+                                     storefiles::kInvoiceRecordLength);
+    record.resize(storefiles::kInvoiceRecordLength, '\0');
+    const std::string_view date = storefiles::invoice_date_text(record);
+    t.rows.push_back(
+        {n, mark(storefiles::invoice_flag(record)), text_or_hex(date), reads_as(date),
+         text_or_hex(std::string_view(record).substr(storefiles::kInvoiceDateAt + storefiles::kDateTextLength))});
   }
-  return 0;
+  return Dump{{std::move(t)}};
 }
 
-int dump_history(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-  if (missing(fs, path, err)) return 1;
-  try {
-    auto in = fs.open_input(path, platform::PathMode::Exact);
-    out << "record,date,reads_as,line\n";
-    std::int64_t n = 0;
-    for (std::string line; in->read_line(line);) {
-      const std::string_view date = storefiles::history_date_text(line);
-      out << ++n << ',' << text_or_hex(date) << ',' << reads_as(date) << ','
-          << text_or_hex(std::string_view(line).substr(date.size())) << '\n';
-    }
-  } catch (const RunError& e) {
-    err << "kvdump: " << path << ": " << e.what() << "\n";
-    return 1;
+Dump dump_history(platform::FileSystem& fs, const std::string& path) {
+  must_exist(fs, path);
+  auto in = fs.open_input(path, platform::PathMode::Exact);
+  Table t{
+      "history", {{"record", Form::Whole}, {"date", Form::Text}, {"reads_as", Form::Text}, {"line", Form::Text}}, {}};
+  std::int64_t n = 0;
+  for (std::string line; in->read_line(line);) {
+    const std::string_view date = storefiles::history_date_text(line);
+    t.rows.push_back({++n, text_or_hex(date), reads_as(date), text_or_hex(std::string_view(line).substr(date.size()))});
   }
-  return 0;
+  return Dump{{std::move(t)}};
 }
 
-int dump_calendar_view(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err,
-                       int around) {
-  if (missing(fs, path, err)) return 1;
-  try {
-    auto file = fs.open_records(path, storefiles::kFinRecordLength, platform::PathMode::Exact);
-    const std::int64_t count = std::min<std::int64_t>(file->record_count(), storefiles::kCalendarRecords);
-    std::vector<storefiles::FinRecord> days;
-    std::int64_t business = 0;  // the last reached day, as the calendar load finds it
-    for (std::int64_t n = 1; n <= count; ++n) {
-      storefiles::FinRecord::Bytes bytes;
-      file->read(n, bytes.data());
-      days.emplace_back(bytes);
-      if (days.back().status() == storefiles::kStatusReached) business = n;
-    }
-    out << "record,date,day,period,week,reached,status,period_mark,business\n";
-    if (business == 0) {
-      err << "kvdump: " << path << ": no reached day in the calendar\n";
-      return 1;
-    }
-    const std::int64_t first = std::max<std::int64_t>(1, business - around);
-    const std::int64_t last = std::min<std::int64_t>(count, business + around);
-    for (std::int64_t n = first; n <= last; ++n) {
-      const storefiles::FinRecord& d = days[static_cast<std::size_t>(n - 1)];
-      out << n << ',' << csv_text(d.date_text()) << ',' << csv_text(d.day_name()) << ',' << d.period() << ','
-          << d.week() << ',' << mark(d.reached()) << ',' << mark(d.status()) << ',' << mark(d.period_mark()) << ','
-          << (n == business ? "<" : "") << '\n';
-    }
-  } catch (const RunError& e) {
-    err << "kvdump: " << path << ": " << e.what() << "\n";
-    return 1;
+Dump dump_calendar_view(platform::FileSystem& fs, const std::string& path, int around) {
+  std::vector<storefiles::FinRecord> days;
+  std::int64_t business = 0;  // the last reached day, as the calendar load finds it
+  for (const std::string& record : read_records(fs, path, storefiles::kFinRecordLength)) {
+    if (days.size() >= static_cast<std::size_t>(storefiles::kCalendarRecords)) break;
+    days.push_back(storefiles::FinCodec::decode(record.data()));
+    if (days.back().status() == storefiles::kStatusReached) business = static_cast<std::int64_t>(days.size());
   }
-  return 0;
+  if (business == 0) throw DumpError(1, "no reached day in the calendar");
+  Table t{"calendar",
+          {{"record", Form::Whole},
+           {"date", Form::Text},
+           {"day", Form::Text},
+           {"period", Form::Whole},
+           {"week", Form::Whole},
+           {"reached", Form::Mark},
+           {"status", Form::Mark},
+           {"period_mark", Form::Mark},
+           {"business", Form::Text}},
+          {}};
+  const auto count = static_cast<std::int64_t>(days.size());
+  const std::int64_t first = std::max<std::int64_t>(1, business - around);
+  const std::int64_t last = std::min<std::int64_t>(count, business + around);
+  for (std::int64_t n = first; n <= last; ++n) {
+    const storefiles::FinRecord& d = days[static_cast<std::size_t>(n - 1)];
+    t.rows.push_back({n, d.date_text(), d.day_name(), std::int64_t{d.period()}, std::int64_t{d.week()},
+                      mark(d.reached()), mark(d.status()), mark(d.period_mark()),
+                      std::string(n == business ? "<" : "")});
+  }
+  return Dump{{std::move(t)}};
 }
 
 void add_close_dumps(DumpRegistry& registry) {
   registry.add("KVDINVO", dump_invoices);
   registry.add("KVDHIST", dump_history);
   registry.add_view(
-      "--calendar",
-      [](platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-        return dump_calendar_view(fs, path, out, err);
-      },
+      "--calendar", [](platform::FileSystem& fs, const std::string& path) { return dump_calendar_view(fs, path); },
       "the calendar entries of KVDFIN around the business day");
 }
 

@@ -1,14 +1,8 @@
 #include "tools/kvdump_convert.h"
 
-#include <charconv>
-#include <ostream>
-
-#include "base/run_error.h"
 #include "storefiles/mbf.h"
 #include "storefiles/poll_setup.h"
 #include "storefiles/table_index.h"
-#include "storefiles/whole_file.h"
-#include "tools/csv.h"
 
 namespace kv::tools {
 namespace {
@@ -21,65 +15,56 @@ const std::uint8_t* bytes(const std::string& record, std::size_t at) {
   return reinterpret_cast<const std::uint8_t*>(record.data() + at);
 }
 
-// Reads the whole records of an existing file (a dump must not create it).
-bool records_of(platform::FileSystem& fs, const std::string& path, std::size_t length,
-                std::vector<std::string>& records, std::ostream& err) {
-  if (!fs.exists(path, platform::PathMode::Exact)) {
-    err << "kvdump: " << path << ": no such file\n";
-    return false;
-  }
-  const std::string content = fs.read_file(path, platform::PathMode::Exact).value_or(std::string());
-  for (std::size_t at = 0; at + length <= content.size(); at += length) records.push_back(content.substr(at, length));
-  return true;
-}
-
 }  // namespace
 
-int dump_table_index(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> records;
-  if (!records_of(fs, path, storefiles::kIndexRecordLength, records, err)) return 1;
-  out << "record,table,record_count,group1,group2,value5,record_length,byte_count\n";
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    const storefiles::TableEntry e = storefiles::parse_index_record(records[r].data());
-    out << r + 1 << ',' << csv_number(e.table) << ',' << csv_number(e.record_count) << ',' << csv_number(e.group1)
-        << ',' << csv_number(e.group2) << ',' << csv_number(e.value5) << ',' << csv_number(e.record_length) << ','
-        << csv_number(e.byte_count) << '\n';
-  }
-  return 0;
+Dump dump_table_index(platform::FileSystem& fs, const std::string& path) {
+  static const DumpFunction view =
+      record_view("index", storefiles::kIndexRecordLength,
+                  {{"table", Form::Number},
+                   {"record_count", Form::Number},
+                   {"group1", Form::Number},
+                   {"group2", Form::Number},
+                   {"value5", Form::Number},
+                   {"record_length", Form::Number},
+                   {"byte_count", Form::Number}},
+                  [](const char* record) -> Row {
+                    const auto e = storefiles::parse_index_record(record);
+                    return {e.table, e.record_count, e.group1, e.group2, e.value5, e.record_length, e.byte_count};
+                  });
+  return view(fs, path);
 }
 
-int dump_poll_setup(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> records;
-  if (!records_of(fs, path, storefiles::kSetupRecordLength, records, err)) return 1;
-  out << "entry,table,number1,number2\n";
+Dump dump_poll_setup(platform::FileSystem& fs, const std::string& path) {
+  const auto records = read_records(fs, path, storefiles::kSetupRecordLength);
+  Table list{"poll_list",
+             {{"entry", Form::Whole}, {"table", Form::Whole}, {"number1", Form::Number}, {"number2", Form::Number}},
+             {}};
   if (records.size() >= 4) {
-    const std::string& list = records[3];
     for (int i = 0; i < kPollEntries; ++i) {
       const std::size_t at = 10 * static_cast<std::size_t>(i);
-      out << i + 1 << ',' << mbf::to_integer(bytes(list, at)) << ',' << csv_number(mbf::to_single(bytes(list, at + 2)))
-          << ',' << csv_number(mbf::to_single(bytes(list, at + 6))) << '\n';
+      list.rows.push_back({std::int64_t{i + 1}, std::int64_t{mbf::to_integer(bytes(records[3], at))},
+                           mbf::to_single(bytes(records[3], at + 2)), mbf::to_single(bytes(records[3], at + 6))});
     }
   }
-  if (records.size() >= 5) {
-    const char selector = records[4][300];
-    out << "transaction_selector," << (selector >= 0x20 && selector < 0x7F ? std::string(1, selector) : std::string())
-        << '\n';
-  }
-  return 0;
+  Table settings{"settings", {{"transaction_selector", Form::Mark}}, {}};
+  if (records.size() >= 5) settings.rows.push_back({records[4].substr(300, 1)});
+  return Dump{{std::move(list), std::move(settings)}};
 }
 
-int dump_day_of_week(platform::FileSystem& fs, const std::string& path, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> records;
-  if (!records_of(fs, path, kDayRecordLength, records, err)) return 1;
-  out << "weekday,slot,net,transactions\n";
-  for (std::size_t r = 0; r < records.size(); ++r) {
+Dump dump_day_of_week(platform::FileSystem& fs, const std::string& path) {
+  Table t{"averages",
+          {{"weekday", Form::Whole}, {"slot", Form::Whole}, {"net", Form::Money}, {"transactions", Form::Whole}},
+          {}};
+  std::int64_t weekday = 0;
+  for (const std::string& record : read_records(fs, path, kDayRecordLength)) {
+    ++weekday;
     for (int s = 0; s < kSlots; ++s) {
       const std::size_t at = 6 * static_cast<std::size_t>(s);
-      out << r + 1 << ',' << s + 1 << ',' << csv_number(mbf::to_single(bytes(records[r], at))) << ','
-          << mbf::to_integer(bytes(records[r], at + 4)) << '\n';
+      t.rows.push_back({weekday, std::int64_t{s + 1}, mbf::to_single(bytes(record, at)),
+                        std::int64_t{mbf::to_integer(bytes(record, at + 4))}});
     }
   }
-  return 0;
+  return Dump{{std::move(t)}};
 }
 
 void add_convert_dumps(DumpRegistry& registry) {

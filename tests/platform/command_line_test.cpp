@@ -67,12 +67,15 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndGiveTwo) {
        }) {
     const Read r = read(c.args);
     EXPECT_EQ(r.line.exit_status, 2) << c.args[0];
-    EXPECT_EQ(r.err, std::string(c.message) + "Try 'kvtool --help' for more information.\n") << c.args[0];
+    EXPECT_EQ(r.err,
+              std::string(c.message) + "Usage: kvtool [OPTION]... FILE\nTry 'kvtool --help' for more information.\n")
+        << c.args[0];
     EXPECT_EQ(r.out, "");
   }
   std::ostringstream err;
   EXPECT_EQ(usage_error(kTexts, "no file named", err), 2);
-  EXPECT_EQ(err.str(), "kvtool: no file named\nTry 'kvtool --help' for more information.\n");
+  EXPECT_EQ(err.str(),
+            "kvtool: no file named\nUsage: kvtool [OPTION]... FILE\nTry 'kvtool --help' for more information.\n");
 }
 
 TEST(CommandLine, HelpAnywhereAndTheSuiteVersion) {

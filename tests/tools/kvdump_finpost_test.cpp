@@ -53,8 +53,9 @@ TEST_F(KvdumpFinpostTest, FinancialTotalsShowTheCalendarThenTheFields) {
   ASSERT_EQ(dump("/d/kvdfin.005"), 0) << err.str();
   const auto lines = lines_of(out.str());
   ASSERT_EQ(lines.size(), 451u);
-  EXPECT_EQ(lines[0].substr(0, 69), "record,date,period,week,day,reached,status,period_mark,field90,1,2,3,");
-  EXPECT_EQ(lines[0].substr(lines[0].size() - 6), ",84,85");
+  EXPECT_EQ(lines[0].substr(0, 84),
+            "record,date,period,week,day,reached,status,period_mark,field90,field1,field2,field3,");
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 16), ",field84,field85");
   EXPECT_EQ(lines[1].substr(0, 44), "1,19880101,1,1,FRI,C, ,C, D,2315.75,0,0,0,0,");
   EXPECT_EQ(lines[1].substr(lines[1].size() - 8), ",0,-0.25");
   EXPECT_EQ(lines[2].substr(0, 24), "2,19880102,1,1,SAT, ,F,C");

@@ -63,7 +63,7 @@ class KvdumpTest : public ::testing::Test {
 };
 
 const char* const kHourlyCsv =
-    "record,1,2,3,4,5,6\n"
+    "record,net_sales,transactions,field3,labour_cost,labour_hours,field6\n"
     "1,100,-1,AB,0.5,430,\n"
     "2,0.1,1e+20,\"A,B\",-1234.56,0,\"x\"\"y\"\n";
 
@@ -86,12 +86,14 @@ TEST_F(KvdumpTest, HeaderNamesEveryFieldOfTheTable) {
   struct Case {
     const char* name;
     int fields;
+    int file_number;
   };
   for (const Case& c :
-       {Case{"KVDINVT.005", 85}, Case{"KVDPAY.005", 36}, Case{"KVDITEM.005", 55}, Case{"KVDHOUR.005", 6}}) {
+       {Case{"KVDINVT.005", 85, 1}, Case{"KVDPAY.005", 36, 2}, Case{"KVDITEM.005", 55, 3}, Case{"KVDHOUR.005", 6, 4}}) {
     fs_->replace_file(dir_ + c.name, "", PathMode::Exact);
+    const storefiles::LayoutTable& table = storefiles::layout_table(c.file_number);
     std::string header = "record";
-    for (int f = 1; f <= c.fields; ++f) header += "," + std::to_string(f);
+    for (int f = 1; f <= c.fields; ++f) header += "," + storefiles::field_name(table, f);
     EXPECT_EQ(run({dir_ + c.name}), 0) << c.name;
     EXPECT_EQ(out_.str(), header + "\n") << c.name;
   }
@@ -118,7 +120,7 @@ TEST_F(KvdumpTest, SalesItemIntegersAndTexts) {
 TEST_F(KvdumpTest, TrailingPartialRecordIsNotListed) {
   fs_->replace_file(dir_ + "KVDHOUR.005", std::string(24 + 23, '\0'), PathMode::Exact);
   EXPECT_EQ(run({dir_ + "KVDHOUR.005"}), 0);
-  EXPECT_EQ(out_.str(), "record,1,2,3,4,5,6\n1,0,0,,0,0,\n");
+  EXPECT_EQ(out_.str(), "record,net_sales,transactions,field3,labour_cost,labour_hours,field6\n1,0,0,,0,0,\n");
 }
 
 TEST_F(KvdumpTest, UnknownKindOfFileIsStatusTwo) {
@@ -151,15 +153,14 @@ TEST_F(KvdumpTest, HelpVersionAndUsage) {
 TEST_F(KvdumpTest, MoreKindsCanBeRegistered) {
   DumpRegistry registry = standard_dumps();
   std::string seen;
-  registry.add("kvdpos", [&seen](platform::FileSystem&, const std::string& path, std::ostream& out, std::ostream&) {
+  registry.add("kvdpos", [&seen](platform::FileSystem&, const std::string& path) {
     seen = path;
-    out << "pos\n";
-    return 0;
+    return Dump{{Table{"totals", {{"pos", Form::Text}}, {{std::string("x")}}}}};
   });
   std::ostringstream out, err;
   EXPECT_EQ(run_kvdump(*fs_, {"data/KVDPOS.005"}, out, err, registry), 0);
   EXPECT_EQ(seen, "data/KVDPOS.005");
-  EXPECT_EQ(out.str(), "pos\n");
+  EXPECT_EQ(out.str(), "pos\nx\n");
   ASSERT_NE(registry.find("KvdHour"), nullptr);
   EXPECT_EQ(registry.find("KVDFIN"), nullptr);
 }
