@@ -182,6 +182,16 @@ BENCHMARK(BM_ConversionAtCapacity)->Unit(benchmark::kMillisecond);
 
 extern "C" char** environ;
 
+double cpu_seconds(const timeval& user, const timeval& sys) {
+  return static_cast<double>(user.tv_sec + sys.tv_sec) + static_cast<double>(user.tv_usec + sys.tv_usec) * 1e-6;
+}
+
+double own_cpu_seconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return cpu_seconds(usage.ru_utime, usage.ru_stime);
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -202,7 +212,8 @@ class ConversionProcess {
     unsetenv("KV_SCREEN_DUMP");
   }
   void prepare() { kv::save_block(*store_.fs, store_.dir + "KVBLOCK", block_); }
-  void run() {
+  // Runs the program; gives the CPU time it took (user and system).
+  double run() {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -212,9 +223,11 @@ class ConversionProcess {
     pid_t pid;
     if (posix_spawn(&pid, path_.c_str(), &actions, nullptr, argv, environ) != 0) std::abort();
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::filesystem::exists(store_.dir + "KVDELOG")) std::abort();
+    return cpu_seconds(usage.ru_utime, usage.ru_stime);
   }
   double transcript_kb() const { return static_cast<double>(std::filesystem::file_size(transcript_)) / 1024.0; }
 
@@ -226,19 +239,22 @@ class ConversionProcess {
 
 // Per iteration one conversion in process and one as a process, on the same
 // store; the time is the process run's, the counters give both and their
-// ratio (aim: at most 1.3).
+// ratio (aim: at most 1.3), in wall time and in CPU time (user and system:
+// what the load of a shared machine does not stretch).
 void BM_ConversionAsProcessBesideInProcess(benchmark::State& state) {
   Store store;
   store.convert();
   ConversionProcess process(store);
-  double in_process = 0, as_process = 0;
+  double in_process = 0, as_process = 0, in_process_cpu = 0, as_process_cpu = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
+    const double cpu_before = own_cpu_seconds();
     store.convert();
+    in_process_cpu += own_cpu_seconds() - cpu_before;
     in_process += seconds_since(start);
     process.prepare();
     start = std::chrono::steady_clock::now();
-    process.run();
+    as_process_cpu += process.run();
     const double seconds = seconds_since(start);
     as_process += seconds;
     state.SetIterationTime(seconds);
@@ -247,6 +263,9 @@ void BM_ConversionAsProcessBesideInProcess(benchmark::State& state) {
   state.counters["in_process_ms"] = 1000 * in_process / runs;
   state.counters["as_process_ms"] = 1000 * as_process / runs;
   state.counters["ratio"] = as_process / in_process;
+  state.counters["in_process_cpu_ms"] = 1000 * in_process_cpu / runs;
+  state.counters["as_process_cpu_ms"] = 1000 * as_process_cpu / runs;
+  state.counters["cpu_ratio"] = as_process_cpu / in_process_cpu;
   state.counters["transcript_KB"] = process.transcript_kb();
 }
 BENCHMARK(BM_ConversionAsProcessBesideInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
