@@ -88,7 +88,10 @@ CommandLine read_command_line(const std::vector<std::string>& args, const Progra
                               std::span<const OptionSpec> options, std::ostream& out, std::ostream& err) {
   CommandLine line;
   std::vector<option> long_options;
-  std::string short_options = ":h";  // ':' first: a missing value is told apart from an unknown option
+  // '-': operands come back in order wherever they stand (whatever
+  // POSIXLY_CORRECT says); ':': a missing value is told apart from an
+  // unknown option.
+  std::string short_options = "-:h";
   for (std::size_t i = 0; i < options.size(); ++i) {
     const OptionSpec& o = options[i];
     const int code = o.short_name ? o.short_name : static_cast<int>(kFirstLong + i);
@@ -121,7 +124,9 @@ CommandLine read_command_line(const std::vector<std::string>& args, const Progra
     // argv[optind - 1] is the word getopt just read (for a separate value,
     // the value: the option is the word before it).
     const std::string word = optind - 1 < argc ? argv[static_cast<std::size_t>(optind - 1)] : "";
-    if (code == kHelp) {
+    if (code == 1) {
+      line.operands.emplace_back(optarg);
+    } else if (code == kHelp) {
       help = true;
     } else if (code == kVersion) {
       version = true;

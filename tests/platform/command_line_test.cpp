@@ -2,6 +2,7 @@
 #include "platform/command_line.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <sstream>
 
@@ -50,6 +51,12 @@ TEST(CommandLine, ValuesInEveryGnuFormAndOperandsAnywhere) {
   EXPECT_EQ(r.line.value("fault"), "b") << "the last one given";
   EXPECT_EQ(r.line.operands, (std::vector<std::string>{"x", "--data-dir", "-"})) << "after -- all are operands";
   EXPECT_EQ(r.line.value("data-dir", "fallback"), "fallback");
+  // Options after an operand count even where POSIX order is asked for.
+  ::setenv("POSIXLY_CORRECT", "1", 1);
+  const Read posix = read({"FILE", "--force"});
+  ::unsetenv("POSIXLY_CORRECT");
+  EXPECT_TRUE(posix.line.has("force"));
+  EXPECT_EQ(posix.line.operands, std::vector<std::string>{"FILE"});
 }
 
 TEST(CommandLine, UsageErrorsNameTheOptionAndGiveTwo) {
