@@ -156,7 +156,10 @@ int run_kvblock(platform::FileSystem& fs, const std::vector<std::string>& args, 
     }
     return 0;
   } catch (const BlockFileError& e) {
-    err << "kvblock: " << file << ":" << e.line() << ": " << e.what() << "\n";
+    // Line 0: an item named on the command line, not a line of the file.
+    err << "kvblock: " << file;
+    if (e.line() > 0) err << ":" << e.line();
+    err << ": " << e.what() << "\n";
     return 2;
   } catch (const std::exception& e) {
     err << "kvblock: " << file << ": " << e.what() << "\n";
