@@ -32,6 +32,7 @@ std::string help_text(const ProgramTexts& texts, std::span<const OptionSpec> opt
   for (const OptionSpec& o : options) line(o.short_name, o.name, o.value, o.help);
   line('h', "help", nullptr, "show this help and end");
   line(0, "version", nullptr, "show the version and end");
+  if (texts.epilog) text += std::string("\n") + texts.epilog;
   return text;
 }
 

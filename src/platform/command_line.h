@@ -40,6 +40,7 @@ struct ProgramTexts {
   const char* usage;                  // what follows the name on the usage line
   const char* description;            // the lines under it (each ending in LF)
   const char* version_tag = nullptr;  // a job's own version ("6.0:031")
+  const char* epilog = nullptr;       // lines after the options (each ending in LF)
 };
 
 struct CommandLine {

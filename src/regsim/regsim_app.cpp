@@ -70,12 +70,8 @@ bool write_port_file(const std::string& path, int port) {
 
 namespace {
 
-const std::string& description() {
+const std::string& faults_text() {
   static const std::string text =
-      "Simulated NCR 2160 register behind a modem or a direct line, served as a\n"
-      "network serial port (RFC 2217) on loopback; point KV_COM1 at\n"
-      "rfc2217://127.0.0.1:PORT. The tables and the faults are checked before it listens.\n"
-      "\n"
       "Faults (--fault NAME[=VALUE]; repeat the option or join faults with commas).\n"
       "Line faults:\n"
       "  silence                nothing reaches the poller\n"
@@ -91,7 +87,12 @@ const std::string& description() {
 }
 
 const platform::ProgramTexts& texts() {
-  static const platform::ProgramTexts t{"regsim", "[OPTION]...", description().c_str()};
+  static const platform::ProgramTexts t{
+      "regsim", "[OPTION]...",
+      "Simulated NCR 2160 register behind a modem or a direct line, served as a\n"
+      "network serial port (RFC 2217) on loopback; point KV_COM1 at\n"
+      "rfc2217://127.0.0.1:PORT. The tables and the faults are checked before it listens.\n",
+      nullptr, faults_text().c_str()};
   return t;
 }
 
