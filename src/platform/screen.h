@@ -99,8 +99,8 @@ std::string_view cp437_to_utf8(std::uint8_t ch);
 std::string cp437_text_to_utf8(std::string_view bytes);
 
 // How the plain transcript reaches its descriptor: a write per print, or
-// gathered and written at each flush (and at the latest after a buffer's
-// worth or a quiet spell of 50 ms).
+// gathered and written at each flush (and at the latest when a buffer's
+// worth has gathered or 50 ms after the text was printed).
 enum class TranscriptWrites { Immediate, Gathered };
 
 // Displays: the terminal (UTF-8 with ANSI colours) and the plain transcript.

@@ -84,28 +84,46 @@ TEST(GatheredTranscript, SameBytesInAFewWrites) {
   const auto gathered = transcript_of(TranscriptWrites::Gathered, busy_screen);
   EXPECT_GT(immediate.size(), 6000u);
   EXPECT_EQ(joined(gathered), joined(immediate));
-  // The two clears, the end and a write for each 32 KiB at most (and one
-  // more should the machine pause for 50 ms on the way).
-  EXPECT_LE(gathered.size(), 8u);
+  // The two clears, the end and a write for each 32 KiB at most (and a
+  // few more should the machine pause for 50 ms on the way).
+  EXPECT_LE(gathered.size(), 10u);
 }
 
 TEST(GatheredTranscript, EverySnapshotPointPutsOutWhatGathered) {
   CountedWrites counted;
   auto display = make_transcript_display(counted.fd(), TranscriptWrites::Gathered);
   Screen screen(display.get());
-  // A quiet spell first, so the gathering starts with the next print.
-  screen.print("x");
-  screen.dump();
-  counted.take();
   for (int i = 0; i < 50; ++i) screen.print_line("line");
   const auto before = counted.take();
   screen.dump();  // a wait for a key, a hand-off or an end
   const auto after = counted.take();
   std::string fifty;
   for (int i = 0; i < 50; ++i) fifty += "line\n";
-  EXPECT_LE(before.size(), 1u);
+  EXPECT_LE(before.size(), 1u) << "at most the flusher's write, were the machine slow";
   EXPECT_EQ(joined(before) + joined(after), fifty);
   EXPECT_FALSE(after.empty()) << "the snapshot point wrote what had gathered";
+}
+
+// A job that pauses between prints (the poller, waiting on its line) still
+// shows what it printed before a wait, without a flush: a print after a
+// pause goes out at once, and from then on gathered text at the latest
+// 50 ms after it was printed.
+TEST(GatheredTranscript, TextThatIsFollowedBySilenceStillGoesOut) {
+  CountedWrites counted;
+  auto display = make_transcript_display(counted.fd(), TranscriptWrites::Gathered);
+  Screen screen(display.get());
+  screen.print_line("Calling");
+  ::usleep(80000);
+  screen.print_line("Dialing");
+  std::string seen = joined(counted.take());
+  EXPECT_EQ(seen, "Calling\nDialing") << "the print after the pause went out at once";
+  screen.print("waiting for the register");
+  const std::string all = "Calling\nDialing\nwaiting for the register";
+  for (int i = 0; i < 200 && seen.size() < all.size(); ++i) {
+    seen += joined(counted.take());
+    if (seen.size() < all.size()) ::usleep(10000);
+  }
+  EXPECT_EQ(seen, all) << "what was printed before the silence went out during it";
 }
 
 TEST(GatheredTranscript, TheEndPutsOutTheRest) {
