@@ -40,7 +40,9 @@ case "${1:-}" in
     exit 0
     ;;
   --version)
-    echo "kvsuite 1.0"
+    # The suite's one version, as its programs give it.
+    suite=$("$door" --version | sed -n 's/^[^(]*(\(kvsuite [^)]*\)).*/\1/p')
+    echo "kvsuite (${suite:-kvsuite})"
     exit 0
     ;;
 esac
