@@ -22,7 +22,7 @@ constexpr Program kPrograms[] = {
     {"kv0000", nullptr},     {"kv0vp", nullptr},      {"kv0dque", nullptr},    {"kv0rque", nullptr},
     {"kv0pncr3", "6.0:000"}, {"kv0dncr3", "6.0:031"}, {"kv0fin4", "6.0:002"},  {"kvblock", nullptr},
     {"kvdump", nullptr},     {"kvcalendar", nullptr}, {"kvfinsetup", nullptr}, {"kvpollset", nullptr},
-    {"kvstoreday", nullptr}, {"regsim", nullptr},     {"kv0door", "4.0:000"},
+    {"kvstoreday", nullptr}, {"regsim", nullptr},     {"kv0door", "4.0:000"},  {"kv0close", "6.0:001"},
 };
 
 TEST(ProgramOptions, EveryProgramFollowsTheSameConventions) {
