@@ -6,20 +6,25 @@
 #include <stdexcept>
 
 #include "base/run_error.h"
+#include "platform/command_line.h"
 #include "platform/cp437.h"
 #include "storefiles/store_path.h"
 
 namespace kv::tools {
 namespace {
 
-void write_usage(std::ostream& out) {
-  out << "Usage: kvintdef --data-dir DIR --ext EXT DEFINITIONS\n"
-         "Writes the internal total definitions KVDintrn of a store.\n"
-         "DEFINITIONS: one total a line (# starts a comment):\n"
-         "  total N FILE \"NAME\" value=\"FORMULA\" [when=\"FORMULA\"] [select=\"TEXT\"] [note=\"TEXT\"]\n"
-         "N 1-100, FILE inventory|payroll|items|hourly|off or a one-character code, NAME up to 10\n"
-         "characters, formulas up to 50 (operators as typed: + - * / ^ = < > ( ) ≡ Θ ∩ ╪ ≤ ≥).\n";
-}
+constexpr platform::ProgramTexts kTexts{
+    "kvintdef", "--data-dir DIR --ext EXT DEFINITIONS",
+    "Writes the internal total definitions KVDintrn of a store.\n"
+    "DEFINITIONS: one total a line (# starts a comment):\n"
+    "  total N FILE \"NAME\" value=\"FORMULA\" [when=\"FORMULA\"] [select=\"TEXT\"] [note=\"TEXT\"]\n"
+    "N 1-100, FILE inventory|payroll|items|hourly|off or a one-character code, NAME up to 10\n"
+    "characters, formulas up to 50 (operators as typed: + - * / ^ = < > ( ) ≡ Θ ∩ ╪ ≤ ≥).\n"};
+
+constexpr platform::OptionSpec kOptions[] = {
+    {"data-dir", 'd', "DIR", "the store's data directory (with or without a trailing /)"},
+    {"ext", 'e', "EXT", "the store extension (\"005\")"},
+};
 
 struct Word {
   std::string key;  // "key" of key="text"; empty for a plain word
@@ -124,11 +129,6 @@ std::pair<int, storefiles::InternalDefinition> parse_total(const std::vector<Wor
   return {record, d};
 }
 
-std::string get_value(const std::vector<std::string>& args, std::size_t& i) {
-  if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
-  return args[++i];
-}
-
 }  // namespace
 
 std::map<int, storefiles::InternalDefinition> parse_internal_definitions(const std::string& text) {
@@ -152,35 +152,15 @@ std::map<int, storefiles::InternalDefinition> parse_internal_definitions(const s
 }
 
 int run_kvintdef(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    write_usage(out);
-    return 0;
+  const platform::CommandLine line = platform::read_command_line(args, kTexts, kOptions, out, err);
+  if (line.exit_status) return *line.exit_status;
+  if (line.operands.size() != 1) {
+    return platform::usage_error(
+        kTexts, line.operands.empty() ? "no definitions file named" : "only one definitions file, please", err);
   }
-  if (args.size() == 1 && args[0] == "--version") {
-    out << "kvintdef 1.0\n";
-    return 0;
-  }
-  std::string data_dir, ext, path;
-  try {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      if (args[i] == "--data-dir") {
-        data_dir = get_value(args, i);
-      } else if (args[i] == "--ext") {
-        ext = get_value(args, i);
-      } else if (!args[i].empty() && args[i][0] == '-') {
-        throw std::invalid_argument("unknown option " + args[i]);
-      } else if (path.empty()) {
-        path = args[i];
-      } else {
-        throw std::invalid_argument("only one definitions file, please");
-      }
-    }
-    if (path.empty()) throw std::invalid_argument("no definitions file named");
-  } catch (const std::invalid_argument& e) {
-    err << "kvintdef: " << e.what() << "\n";
-    write_usage(err);
-    return 2;
-  }
+  const std::string data_dir = platform::directory_prefix(line.value("data-dir"));
+  const std::string ext = line.value("ext");
+  const std::string path = line.operands[0];
   try {
     const auto text = fs.read_file(path, platform::PathMode::Exact);
     if (!text) {

@@ -23,6 +23,7 @@ constexpr Program kPrograms[] = {
     {"kv0pncr3", "6.0:000"}, {"kv0dncr3", "6.0:031"}, {"kv0fin4", "6.0:002"},  {"kvblock", nullptr},
     {"kvdump", nullptr},     {"kvcalendar", nullptr}, {"kvfinsetup", nullptr}, {"kvpollset", nullptr},
     {"kvstoreday", nullptr}, {"regsim", nullptr},     {"kv0door", "4.0:000"},  {"kv0close", "6.0:001"},
+    {"kvintdef", nullptr},   {"kv0int", "6.0:00"},
 };
 
 TEST(ProgramOptions, EveryProgramFollowsTheSameConventions) {
