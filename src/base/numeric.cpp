@@ -96,6 +96,12 @@ std::int16_t to_integer(double value) {
   return static_cast<std::int16_t>(whole);
 }
 
+std::int64_t whole_within(double value, std::int64_t low, std::int64_t high) {
+  if (!(value >= static_cast<double>(low))) return low;  // also NaN
+  if (value >= static_cast<double>(high)) return high;
+  return static_cast<std::int64_t>(value);
+}
+
 float to_single(double value) {
   if (!std::isfinite(value)) throw RunError(kOverflow, "single range");
   if (value == 0.0) return 0.0F;

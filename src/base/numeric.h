@@ -15,6 +15,15 @@ double val(std::string_view text);
 // Rounds to a whole number with halves to the even neighbour (CINT).
 // Outside -32768..32767 is RunError(6).
 std::int16_t to_integer(double value);
+// The whole part of `value` (towards zero, as a plain conversion takes it)
+// held to [low, high]; NaN gives `low`. A number read from a file can be
+// anything, and converting one outside the target type is undefined.
+std::int64_t whole_within(double value, std::int64_t low, std::int64_t high);
+template <class Int>
+Int whole_within(double value, Int low, Int high) {
+  return static_cast<Int>(whole_within(value, static_cast<std::int64_t>(low), static_cast<std::int64_t>(high)));
+}
+
 // Rounds to the nearest single; beyond the single range is RunError(6).
 float to_single(double value);
 

@@ -13,6 +13,21 @@ namespace {
 
 constexpr std::size_t kDefaultRecordLength = 128;
 
+// Without the table index every table reads as empty, and the counter
+// phase would set the transaction counter and the non-resettable total to
+// 0: the run stops before it writes anything, with the reason on the screen
+// and in the error log (as its operation text).
+void require_register_tables(Job& job) {
+  const Block& b = job.block();
+  const std::string path = storefiles::store_file_path(b.data_dir, "kvdindx", b.store_ext);
+  const auto problem = storefiles::index_problem(job.fs(), path);
+  if (!problem) return;
+  const std::string reason = "no register tables: table index KVDINDX." + b.store_ext + " " + *problem;
+  job.screen().print_line(reason);
+  job.operation_marker = std::string(kRevisionLabel) + "," + reason;
+  throw RunError(*problem == "missing" ? kFileNotFound : kInputPastEnd, reason);
+}
+
 }  // namespace
 
 int conversion_weekday(const std::string& conversion_date, int year) {
@@ -62,6 +77,7 @@ void ConvertJob::body() {
     if (!row) throw RunError(kSubscriptOutOfRange, "store number");
     b.store_ext = (*row)[7];
   });
+  stmt(115, [&] { require_register_tables(*this); });
   stmt(120,
        [&] { fs().open_records(storefiles::store_file_path(b.data_dir, "dat", b.store_ext), kDefaultRecordLength); });
   int weekday = 1;

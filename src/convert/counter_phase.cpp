@@ -4,6 +4,7 @@
 // first total that already exists (POSSUB empties it there).
 #include <string>
 
+#include "base/numeric.h"
 #include "convert/phases.h"
 
 namespace kv::convert {
@@ -22,7 +23,7 @@ void run_counter_phase(ConvertRun& run) {
   run.stmt(3000, [&] {
     run.mark_pos_update();
     const storefiles::TableEntry entry = run.index().lookup(kTable);
-    table = run.open_table("dat005", static_cast<int>(2 * entry.record_length));
+    table = run.open_table("dat005", 2 * whole_within(entry.record_length, 0, 255));
   });
   TableRecord counters;
   run.stmt(3010, [&] {

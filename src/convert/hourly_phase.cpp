@@ -8,6 +8,7 @@
 #include "base/numeric.h"
 #include "base/picture.h"
 #include "convert/phases.h"
+#include "convert/table_limits.h"
 #include "storefiles/mbf.h"
 #include "storefiles/poll_setup.h"
 #include "storefiles/store_file.h"
@@ -119,7 +120,7 @@ void run_hourly_phase(ConvertRun& run) {
   run.stmt(2000, [&] { selector = transaction_selector(run); });
   run.stmt(2010, [&] {
     entry = run.index().lookup(kTable);
-    length = static_cast<int>(entry.record_length);
+    length = whole_within(entry.record_length, 0, 255);
     if (length < 23) length = 20;
     table = run.open_table("dat025", 2 * length);
   });
@@ -127,7 +128,8 @@ void run_hourly_phase(ConvertRun& run) {
 
   std::array<Slot, kSlots + 1> slots{};
   Slot day;
-  const auto last = static_cast<std::int64_t>(entry.record_count);
+  std::int64_t last = 0;
+  run.stmt(2020, [&] { last = records_to_convert(entry, kTable, kHourRecordCapacity); });
   for (std::int64_t r = 2; r <= last; ++r) {
     run.stmt(2100, [&] {
       run.show(print_item(static_cast<float>(r)) + ":");

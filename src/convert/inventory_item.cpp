@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/numeric.h"
 #include "base/number_style.h"
 #include "base/picture.h"
 
@@ -38,7 +39,7 @@ InventoryItem read_inventory_item(const TableRecord& record, int number, const s
   item.fin_waste = sign_of(record, 90) * static_cast<float>(record.digits(85, 89)) / (item.f1 * 100.0f);
   item.waste = sign_of(record, 96) * static_cast<float>(record.digits(91, 95)) / item.f1;
   const double unit3_index = record.hex(97, 98);
-  item.unit2_index = static_cast<int>(record.hex(99, 100));
+  item.unit2_index = whole_within(record.hex(99, 100), -32768, 32767);
   item.unit2 = unit_name(units, item.unit2_index);
   item.unit1 = unit_name(units, record.hex(101, 102));
   item.unit3 =

@@ -12,6 +12,7 @@
 #include "base/picture.h"
 #include "base/run_error.h"
 #include "convert/phases.h"
+#include "convert/table_limits.h"
 #include "storefiles/store_file.h"
 #include "storefiles/whole_file.h"
 
@@ -52,8 +53,8 @@ RateTable load_rates(ConvertRun& run) {
   int record_count = 0;
   run.stmt(1010, [&] {
     const storefiles::TableEntry entry = run.index().lookup(kJobCodeTable);
-    length = static_cast<int>(entry.record_length);
-    record_count = static_cast<int>(entry.record_count);
+    length = whole_within(entry.record_length, 0, 255);
+    record_count = whole_within(entry.record_count, 0, 32767);
     table = run.open_table("datp034", 2 * length);
   });
   if (table.records_in_file() < 2) return rates;
@@ -139,7 +140,7 @@ class EmployeeLookup {
 
   void load() {
     run_.show("loading Employee lookup array");
-    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDPAY"), payroll_.layout(), 2);
+    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDPAY"), payroll_.layout(), 2, kEmployeeCapacity);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kEmployeeCapacity) throw RunError(kSubscriptOutOfRange, "more than 500 payroll records");
       numbers_[i] = val(numbers[i - 1]);
@@ -192,8 +193,8 @@ void run_payroll_phase(ConvertRun& run) {
   std::optional<storefiles::StoreFile> payroll;
   run.stmt(1100, [&] {
     const storefiles::TableEntry entry = run.index().lookup(kEmployeeTable);
-    length = static_cast<int>(entry.record_length);
-    last = static_cast<std::int64_t>(entry.record_count);
+    length = whole_within(entry.record_length, 0, 255);
+    last = records_to_convert(entry, kEmployeeTable, kEmployeeRecordCapacity);
     table = run.open_table("dat033", 2 * length);
     payroll.emplace(storefiles::select_store_file(run.fs(), kPayrollFile, run.data_dir(), run.store_ext()));
   });

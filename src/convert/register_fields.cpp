@@ -1,5 +1,7 @@
 #include "convert/register_fields.h"
 
+#include <algorithm>
+
 namespace kv::convert {
 namespace {
 
@@ -9,6 +11,8 @@ int hex_digit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+constexpr long long kLargestHex = 1LL << 52;
 
 }  // namespace
 
@@ -26,7 +30,9 @@ double hex_value(std::string_view text) {
   for (char c : text) {
     const int digit = hex_digit(c);
     if (digit < 0) break;
-    value = value * 16 + digit;
+    // Held below 2^52 so that a run of digits cannot overflow; the fields
+    // are at most six digits wide.
+    value = std::min(value * 16 + digit, kLargestHex);
   }
   if (value >= 0x8000 && value <= 0xFFFF) value -= 0x10000;
   return static_cast<double>(value);

@@ -10,7 +10,9 @@
 
 #include "base/number_style.h"
 #include "base/run_error.h"
+#include "base/numeric.h"
 #include "convert/phases.h"
+#include "convert/table_limits.h"
 #include "storefiles/mbf.h"
 #include "storefiles/store_file.h"
 #include "storefiles/whole_file.h"
@@ -59,7 +61,7 @@ class SalesItems {
 
   void load() {
     run_.show("loading PLU array");
-    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDITEM"), file_.layout(), 2);
+    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDITEM"), file_.layout(), 2, kItemCapacity);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kItemCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 sales item records");
       plus_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));
@@ -127,7 +129,7 @@ TableFile open_register_table(ConvertRun& run, int table, storefiles::TableEntry
   entry = run.index().lookup(table);
   char stem[8];
   std::snprintf(stem, sizeof stem, "dat%03d", table);
-  return run.open_table(stem, static_cast<int>(2 * entry.record_length));
+  return run.open_table(stem, 2 * whole_within(entry.record_length, 0, 255));
 }
 
 void plain_plus(ConvertRun& run, SalesItems& items) {
@@ -141,7 +143,8 @@ void plain_plus(ConvertRun& run, SalesItems& items) {
     if (usable) totals = open_register_table(run, 60, totals_entry);
   });
   if (!usable) return;
-  const auto slots = static_cast<std::int64_t>(totals_entry.record_count);
+  std::int64_t slots = 0;
+  run.stmt(5105, [&] { slots = records_to_convert(totals_entry, 60, kPluSlotCapacity); });
   for (std::int64_t r = 1; r <= slots; ++r) {
     Descriptor d;
     Sale sale;
@@ -175,8 +178,11 @@ void one_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifie
     if (usable) totals = open_register_table(run, 61, totals_entry);
   });
   if (!usable) return;
-  const auto g = static_cast<std::int64_t>(totals_entry.group1);
-  const auto slots = static_cast<std::int64_t>(totals_entry.record_count);
+  std::int64_t g = 0, slots = 0;
+  run.stmt(5205, [&] {
+    g = modifier_choices(totals_entry.group1, 61);
+    slots = records_to_convert(totals_entry, 61, kPluSlotCapacity);
+  });
   std::int64_t counter = 0;
   for (std::int64_t r = 1; r <= slots; ++r) {
     const Descriptor d = read_descriptor(descriptors.record(r));
@@ -199,7 +205,7 @@ void one_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifie
 // The two modifier groups of a two-level PLU: for each set bit k of the
 // mask from 0 to 7, k2 = k once k1 is above 0, otherwise k1 = k.
 std::pair<int, int> modifier_groups(double mask) {
-  const int bits = static_cast<int>(mask);
+  const int bits = whole_within(mask, -65536, 65535);
   int k1 = 0, k2 = 0;
   for (int k = 0; k <= 7; ++k) {
     if (bits & (1 << k)) (k1 > 0 ? k2 : k1) = k;
@@ -218,9 +224,12 @@ void two_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifie
     if (usable) totals = open_register_table(run, 62, totals_entry);
   });
   if (!usable) return;
-  const auto g1 = static_cast<std::int64_t>(totals_entry.group1);
-  const auto g2 = static_cast<std::int64_t>(totals_entry.group2);
-  const auto slots = static_cast<std::int64_t>(totals_entry.record_count);
+  std::int64_t g1 = 0, g2 = 0, slots = 0;
+  run.stmt(5405, [&] {
+    g1 = modifier_choices(totals_entry.group1, 62);
+    g2 = modifier_choices(totals_entry.group2, 62);
+    slots = records_to_convert(totals_entry, 62, kPluSlotCapacity);
+  });
   std::int64_t counter = 0;
   for (std::int64_t r = 1; r <= slots; ++r) {
     const Descriptor d = read_descriptor(descriptors.record(r));

@@ -47,10 +47,10 @@ void run_table5_utility(Job& job) {
     entry = index.lookup(5);
     screen.print_line("Table 5 width : " + print_item(entry.record_length));
     table = TableFile(job.fs(), storefiles::store_file_path(block.data_dir, "dat005", block.store_ext),
-                      static_cast<int>(2 * entry.record_length));
+                      2 * whole_within(entry.record_length, 0, 255));
   });
   const bool to_printer = block.labour_option == "y" || block.labour_option == "Y";
-  const auto last = static_cast<std::int64_t>(entry.record_count);
+  const auto last = whole_within(entry.record_count, std::int64_t{0}, std::int64_t{32767});
   for (std::int64_t r = 1; r <= last; ++r) {
     job.stmt(8100, [&] {
       const TableRecord record = table.record(r);

@@ -2,12 +2,17 @@
 
 #include <string_view>
 
+#include "base/run_error.h"
+
 namespace kv::convert {
 
 TableFile::TableFile(platform::FileSystem& fs, const std::string& path, int record_chars)
     : record_chars_(record_chars < 1 ? 0 : record_chars) {
   auto file = fs.open_records(path, 1);
   const auto length = file->length();
+  if (length > kLargestTable) {
+    throw RunError(kOutOfMemory, path + " is larger than any register table (" + std::to_string(length) + " bytes)");
+  }
   content_.resize(length);
   if (length > 0) file->read_many(1, static_cast<std::int64_t>(length), content_.data());
 }

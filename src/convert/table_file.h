@@ -12,6 +12,11 @@
 
 namespace kv::convert {
 
+// The most a register can send for one table: 32767 records of 255 bytes,
+// two characters a byte. A larger file was not written by the poller and is
+// RunError(7) rather than read whole.
+inline constexpr std::uint64_t kLargestTable = 32767ULL * 255 * 2;
+
 class TableFile {
  public:
   TableFile() = default;

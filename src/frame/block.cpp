@@ -3,8 +3,9 @@
 namespace kv {
 
 std::array<Text, kStoreFields>* Block::store_row() {
+  if (!(store_number >= 1 && store_number < kStoreRows)) return nullptr;  // also NaN
   const int row = static_cast<int>(store_number);
-  if (store_number != static_cast<Number>(row) || row < 1 || row >= kStoreRows) return nullptr;
+  if (store_number != static_cast<Number>(row)) return nullptr;
   return &store_table[row];
 }
 

@@ -1,5 +1,7 @@
 #include "frame/color_pair.h"
 
+#include "base/numeric.h"
+
 namespace kv {
 
 void set_color_pair(platform::Screen& screen, const Block& block, int pair) {
@@ -17,7 +19,9 @@ void set_color_pair(platform::Screen& screen, const Block& block, int pair) {
     default:
       break;
   }
-  screen.color(static_cast<int>(fg), static_cast<int>(bg));
+  // Any number can stand in the block; one outside every colour stays
+  // outside (the screen refuses it) without an undefined conversion.
+  screen.color(whole_within(fg, -1, 256), whole_within(bg, -1, 256));
 }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "base/numeric.h"
 #include "frame/block_file.h"
 #include "frame/color_pair.h"
 #include "frame/error_handler.h"

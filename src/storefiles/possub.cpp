@@ -35,7 +35,7 @@ void PosTotals::load() {
   const std::string path = storefiles::store_file_path(data_dir_, "KVDPOS", store_ext_);
   file_ = std::make_unique<storefiles::PosFile>(fs_, path);
   // The names are read once, the whole file in one go.
-  for (const auto& record : whole_records(fs_, path, storefiles::kPosRecordLength)) {
+  for (const auto& record : whole_records(fs_, path, storefiles::kPosRecordLength, kPosNameCapacity + 1)) {
     storefiles::PosTotal total = storefiles::decode_pos_record(record.data());
     if (is_placeholder(total.name)) continue;
     if (names_.size() == kPosNameCapacity) throw RunError(kSubscriptOutOfRange, "more than 1000 POS totals");

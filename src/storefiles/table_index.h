@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -26,10 +27,17 @@ struct TableEntry {
   float byte_count = 0;     // field 7: read, not used
 };
 
-// The fields of one index record (a record past the end reads as zeros).
+// The fields of one index record (a record past the end reads as zeros),
+// each held to the range its header field can hold (one byte; two bytes
+// as a signed 16-bit number for the record and byte counts).
 TableEntry parse_index_record(const char* record);
 // The record text the poller writes for an entry (with its LF CR).
 std::string format_index_record(const TableEntry& entry);
+
+// What keeps an index from serving a conversion: nullopt when the file
+// holds all 81 records, each seven number fields and LF CR; else the reason
+// ("missing", "empty", "short: 5 of 81 records", "record 12 malformed").
+std::optional<std::string> index_problem(platform::FileSystem& fs, const std::string& path);
 
 class TableIndex {
  public:
