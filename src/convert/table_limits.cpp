@@ -11,8 +11,8 @@ namespace {
 std::int64_t bounded(double value, int table, std::int64_t capacity, const char* what) {
   const std::int64_t n = whole_within(value, std::int64_t{0}, capacity + 1);
   if (n > capacity) {
-    throw RunError(kSubscriptOutOfRange, "table " + std::to_string(table) + " " + what + " above " +
-                                             std::to_string(capacity));
+    throw RunError(kSubscriptOutOfRange,
+                   "table " + std::to_string(table) + " " + what + " above " + std::to_string(capacity));
   }
   return n;
 }

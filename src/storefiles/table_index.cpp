@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "base/number_style.h"
 #include "base/numeric.h"
@@ -17,13 +17,8 @@ constexpr std::array<int, 7> kWidths = {3, 5, 4, 4, 4, 5, 6};
 // What the header the poller copies each field from can hold: one byte, or
 // two bytes read as a signed 16-bit number.
 constexpr float kByte = 255, kWord = 32767, kNegativeWord = -32768;
-constexpr std::array<std::pair<float, float>, 7> kRanges = {{{0, kByte},
-                                                            {kNegativeWord, kWord},
-                                                            {0, kByte},
-                                                            {0, kByte},
-                                                            {0, kByte},
-                                                            {0, kByte},
-                                                            {kNegativeWord, kWord}}};
+constexpr std::array<std::pair<float, float>, 7> kRanges = {
+    {{0, kByte}, {kNegativeWord, kWord}, {0, kByte}, {0, kByte}, {0, kByte}, {0, kByte}, {kNegativeWord, kWord}}};
 
 // A field's text is read as written by another program: anything outside
 // what the header could have held is held to it (NaN to 0), so that no use
@@ -70,7 +65,7 @@ bool is_number_field(std::string_view field) {
     const char c = field[i];
     if (c >= '0' && c <= '9') {
       digit = true;
-    } else if (c != '-' && c != '.' && c != 'E' && c != '+') {
+    } else if (std::string_view("+-.EeDd").find(c) == std::string_view::npos) {
       return false;
     }
   }
