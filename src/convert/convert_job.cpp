@@ -6,6 +6,7 @@
 #include "convert/phases.h"
 #include "convert/table5_utility.h"
 #include "frame/error_handler.h"
+#include "frame/store_lock.h"
 #include "storefiles/store_path.h"
 
 namespace kv::convert {
@@ -26,6 +27,17 @@ void require_register_tables(Job& job) {
   job.screen().print_line(reason);
   job.operation_marker = std::string(kRevisionLabel) + "," + reason;
   throw RunError(*problem == "missing" ? kFileNotFound : kInputPastEnd, reason);
+}
+
+// What a run killed on the store left: a swap under way is finished, the
+// hold files of a run that never got there are removed. True when it was a
+// conversion that had got to its end: it counts, and is not made twice.
+bool settle_earlier_run(Job& job) {
+  const Block& b = job.block();
+  const auto settled = settle_store_changes(job.fs(), b.data_dir, b.store_ext);
+  if (!settled || !settled->finished || settled->program != kProgramName) return false;
+  job.screen().print_line("The interrupted conversion of store " + b.store_ext + " is complete");
+  return true;
 }
 
 }  // namespace
@@ -58,6 +70,8 @@ TrapAction ConvertJob::trap(const RunError& error, int line) {
 
 void ConvertJob::close_all_files() {
   if (run_) run_->close_files();
+  // A run that did not get to its end changes nothing.
+  if (changes_) changes_->discard();
 }
 
 void ConvertJob::utility() {
@@ -77,18 +91,28 @@ void ConvertJob::body() {
     if (!row) throw RunError(kSubscriptOutOfRange, "store number");
     b.store_ext = (*row)[7];
   });
+  stmt(112, [&] { lock_ = take_store_lock(*this, b.data_dir, b.store_ext); });
+  bool done_before = false;
+  stmt(113, [&] { done_before = settle_earlier_run(*this); });
+  if (done_before) return;
   stmt(115, [&] { require_register_tables(*this); });
-  stmt(120,
-       [&] { fs().open_records(storefiles::store_file_path(b.data_dir, "dat", b.store_ext), kDefaultRecordLength); });
+  changes_ = std::make_unique<StoreChanges>(fs(), b.data_dir, b.store_ext, kProgramName);
+  stmt(120, [&] {
+    changes_->open_records(storefiles::store_file_path(b.data_dir, "dat", b.store_ext), kDefaultRecordLength);
+  });
   int weekday = 1;
   stmt(130, [&] { weekday = conversion_weekday(b.conversion_date, clock().now().year); });
-  stmt(140, [&] { run_ = std::make_unique<ConvertRun>(*this, b.data_dir, b.store_ext, weekday); });
+  stmt(140, [&] { run_ = std::make_unique<ConvertRun>(*this, *changes_, b.data_dir, b.store_ext, weekday); });
   if (!run_) return;
   if (b.labour_option == "Y") run_payroll_phase(*run_);
   run_hourly_phase(*run_);
   run_counter_phase(*run_);
   run_inventory_phase(*run_);
   run_sales_item_phase(*run_);
+  stmt(6000, [&] {
+    run_->close_files();
+    changes_->commit();
+  });
 }
 
 int convert_main(int argc, char** argv) {

@@ -8,6 +8,8 @@
 
 #include "convert/convert_run.h"
 #include "frame/job.h"
+#include "frame/store_changes.h"
+#include "platform/locks.h"
 
 namespace kv::convert {
 
@@ -33,6 +35,9 @@ class ConvertJob : public Job {
 
  private:
   bool utility_mode_ = false;
+  std::unique_ptr<platform::HeldLock> lock_;
+  // What the run changes, put in place together when it is done.
+  std::unique_ptr<StoreChanges> changes_;
   std::unique_ptr<ConvertRun> run_;
 };
 

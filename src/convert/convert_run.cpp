@@ -5,13 +5,14 @@
 
 namespace kv::convert {
 
-ConvertRun::ConvertRun(Job& job, std::string data_dir, std::string store_ext, int weekday)
+ConvertRun::ConvertRun(Job& job, platform::FileSystem& fs, std::string data_dir, std::string store_ext, int weekday)
     : job_(job),
+      fs_(fs),
       data_dir_(std::move(data_dir)),
       store_ext_(std::move(store_ext)),
       weekday_(weekday),
-      index_(job.fs(), storefiles::store_file_path(data_dir_, "kvdindx", store_ext_)),
-      pos_(job.fs(), data_dir_, store_ext_, storefiles::PossubForm::Conversion) {}
+      index_(fs, storefiles::store_file_path(data_dir_, "kvdindx", store_ext_)),
+      pos_(fs, data_dir_, store_ext_, storefiles::PossubForm::Conversion) {}
 
 std::string ConvertRun::path(const std::string& stem) const {
   return storefiles::store_file_path(data_dir_, stem, store_ext_);

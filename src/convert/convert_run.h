@@ -24,11 +24,12 @@ constexpr const char* kPostingPicture = "\\                             \\  amt=
 
 class ConvertRun {
  public:
-  ConvertRun(Job& job, std::string data_dir, std::string store_ext, int weekday);
+  // Every file goes through `fs` (the run's held changes of the store).
+  ConvertRun(Job& job, platform::FileSystem& fs, std::string data_dir, std::string store_ext, int weekday);
 
   Job& job() { return job_; }
   Block& block() { return job_.block(); }
-  platform::FileSystem& fs() { return job_.fs(); }
+  platform::FileSystem& fs() { return fs_; }
   platform::Printer& printer() { return *job_.env().printer; }
   const std::string& data_dir() const { return data_dir_; }
   const std::string& store_ext() const { return store_ext_; }
@@ -70,6 +71,7 @@ class ConvertRun {
 
  private:
   Job& job_;
+  platform::FileSystem& fs_;
   std::string data_dir_;
   std::string store_ext_;
   int weekday_;

@@ -31,6 +31,7 @@ struct SystemEnv::Parts {
   std::unique_ptr<Launcher> launcher;
   std::unique_ptr<SerialPorts> serial;
   std::unique_ptr<Diagnostics> diagnostics;
+  std::unique_ptr<Locks> locks;
 
   ~Parts() {
     // The display looks at the screen: it goes first.
@@ -75,6 +76,8 @@ SystemEnv::SystemEnv(SerialPortsMaker serial, const std::string& program) : part
   env_.serial = p.serial.get();
   p.diagnostics = make_system_diagnostics(program);
   env_.diagnostics = p.diagnostics.get();
+  p.locks = make_file_locks();
+  env_.locks = p.locks.get();
   env_.block_path = variable_or("KV_BLOCK", "KVBLOCK");
   env_.access_code = variable_or("KV_ACCESS_CODE", "4817302651");
   env_.pass_clock = start.has_value();

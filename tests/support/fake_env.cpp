@@ -30,6 +30,7 @@ FakeEnv::FakeEnv() : dir_(make_temp_dir()), files_(platform::make_posix_file_sys
   env.launcher = &launcher;
   env.serial = &serial;
   env.diagnostics = &diagnostics;
+  env.locks = &locks;
   env.block_path = dir_ + "KVBLOCK";
 }
 

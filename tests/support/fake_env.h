@@ -24,6 +24,8 @@
 //   env.serial    fake.serial (NoSerialPorts: every open is error 68) until
 //                 a serial double is plugged in.
 //   env.diagnostics  fake.diagnostics (RecordingDiagnostics: .failures, .notices).
+//   env.locks     fake.locks (FakeLocks: hold_elsewhere(path) makes a lock
+//                 file taken by another process).
 //   env.block_path  fake.path("KVBLOCK"); env.access_code the default.
 //
 // chdir_into() makes the temporary directory the current directory (for the
@@ -39,6 +41,7 @@
 #include "platform/script_keyboard.h"
 #include "support/counting_file_system.h"
 #include "support/fake_clock.h"
+#include "support/fake_locks.h"
 #include "support/memory_file_system.h"
 #include "support/recording_devices.h"
 
@@ -89,6 +92,7 @@ class FakeEnv {
   RecordingLauncher launcher;
   NoSerialPorts serial;
   RecordingDiagnostics diagnostics;
+  FakeLocks locks;
   platform::Env env;
 };
 
