@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "base/numeric.h"
 #include "base/number_style.h"
+#include "base/numeric.h"
 #include "base/picture.h"
 
 namespace kv::convert {

@@ -73,7 +73,8 @@ class InventoryUpdate {
 
   void load() {
     run_.show("Inventory item records...");
-    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDINVT"), file_.layout(), 34, kInventoryCapacity);
+    const auto numbers =
+        storefiles::field_of_every_record(run_.fs(), run_.path("KVDINVT"), file_.layout(), 34, kInventoryCapacity);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kInventoryCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 inventory records");
       numbers_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));

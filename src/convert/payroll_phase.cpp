@@ -140,7 +140,8 @@ class EmployeeLookup {
 
   void load() {
     run_.show("loading Employee lookup array");
-    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDPAY"), payroll_.layout(), 2, kEmployeeCapacity);
+    const auto numbers =
+        storefiles::field_of_every_record(run_.fs(), run_.path("KVDPAY"), payroll_.layout(), 2, kEmployeeCapacity);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kEmployeeCapacity) throw RunError(kSubscriptOutOfRange, "more than 500 payroll records");
       numbers_[i] = val(numbers[i - 1]);

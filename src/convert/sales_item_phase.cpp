@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/number_style.h"
-#include "base/run_error.h"
 #include "base/numeric.h"
+#include "base/run_error.h"
 #include "convert/phases.h"
 #include "convert/table_limits.h"
 #include "storefiles/mbf.h"
@@ -61,7 +61,8 @@ class SalesItems {
 
   void load() {
     run_.show("loading PLU array");
-    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDITEM"), file_.layout(), 2, kItemCapacity);
+    const auto numbers =
+        storefiles::field_of_every_record(run_.fs(), run_.path("KVDITEM"), file_.layout(), 2, kItemCapacity);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kItemCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 sales item records");
       plus_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));

@@ -213,8 +213,7 @@ std::string StoreChanges::resolve(const std::string& path, platform::PathMode mo
   return inner_.resolve(path, mode);
 }
 
-std::string StoreChanges::read_path(const std::string& path, platform::PathMode mode,
-                                    platform::PathMode& real_mode) {
+std::string StoreChanges::read_path(const std::string& path, platform::PathMode mode, platform::PathMode& real_mode) {
   const auto t = target(path, mode);
   real_mode = t ? platform::PathMode::Exact : mode;
   if (!t) return path;

@@ -18,7 +18,7 @@ class FakeLocks : public platform::Locks {
   void hold_elsewhere(const std::string& path) { elsewhere_.insert(path); }
   void release_elsewhere(const std::string& path) { elsewhere_.erase(path); }
   bool held(const std::string& path) const { return held_->count(path) > 0; }
-  int tries = 0;                    // calls of try_lock
+  int tries = 0;                   // calls of try_lock
   std::vector<std::string> taken;  // paths, in the order this process took them
 
  private:
