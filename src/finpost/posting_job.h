@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/job.h"
+#include "platform/locks.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
@@ -34,6 +35,7 @@ class PostingJob : public Job {
 
   bool standalone_ = true;
   std::string store_ext_;
+  std::unique_ptr<platform::HeldLock> store_lock_;
   std::unique_ptr<storefiles::DefinitionFile> definitions_;
   std::unique_ptr<storefiles::InstructionFile> instructions_;
   std::unique_ptr<storefiles::PosFile> pos_;

@@ -38,8 +38,12 @@ class StoreLockE2E : public ::testing::Test {
     for (int e = 1; e <= kEmployees; ++e) {
       char number[11];
       std::snprintf(number, sizeof number, "%09d0", e);  // the key is the first 9 digits
-      employees += Rec(32).at(1, "0001").at(5, number).at(15, "001000000000").at(27, "000100000000000000").name(
-          45, "EMPLOYEE" + std::to_string(e), 20);
+      employees += Rec(32)
+                       .at(1, "0001")
+                       .at(5, number)
+                       .at(15, "001000000000")
+                       .at(27, "000100000000000000")
+                       .name(45, "EMPLOYEE" + std::to_string(e), 20);
     }
     fake.write_file("DAT033.005", employees);
     fake.write_file("DATP034.005", Rec(6).at(1, "0010").at(5, "00010000"));
@@ -66,8 +70,9 @@ class StoreLockE2E : public ::testing::Test {
   }
 
   testing::ProcessResult convert(const std::string& block_file) {
-    return testing::run_process({testing::bin_path("kv0dncr3")}, fake.dir(),
-                                {{"KV_BLOCK", fake.path(block_file)}, {"KV_KEYS", "\x01unset"}, {"KV_NOW", "\x01unset"}});
+    return testing::run_process(
+        {testing::bin_path("kv0dncr3")}, fake.dir(),
+        {{"KV_BLOCK", fake.path(block_file)}, {"KV_KEYS", "\x01unset"}, {"KV_NOW", "\x01unset"}});
   }
   float hours(int employee) const {
     const std::string pay = fake.read_file("KVDPAY.005");

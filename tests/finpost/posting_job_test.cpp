@@ -147,6 +147,19 @@ TEST_F(PostingJobTest, RunningTwiceGivesTheSameRecord) {
   EXPECT_EQ(fake.read_file("KVDFIN.005"), first);
 }
 
+TEST_F(PostingJobTest, AStoreTakenByAnotherJobIsALoggedErrorAndNothingIsPosted) {
+  write_calendar();
+  post_setup();
+  const std::string before = fake.read_file("KVDFIN.005");
+  fake.chdir_into();  // the error log is in the current directory
+  fake.locks.hold_elsewhere(fake.path("KVDLOCK.005"));
+  run();
+  EXPECT_EQ(fake.read_file("KVDELOG").substr(0, 25), "PROG KV0FIN4   ERROR   70");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Store 005 is in use by another job"), lines.end());
+  EXPECT_EQ(fake.read_file("KVDFIN.005"), before);
+  ASSERT_EQ(fake.launcher.calls.size(), 1u);
+}
+
 TEST_F(PostingJobTest, UnusableCalendarStopsBeforeAnyFileIsOpened) {
   fake.write_file("KVDFIN.005", "");
   run();
