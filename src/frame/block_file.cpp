@@ -289,10 +289,12 @@ Block parse_block(std::string_view text) {
   int line_number = 0;
   while (!text.empty()) {
     ++line_number;
-    auto end = text.find('\n');
+    // A line ends in LF, CR LF or a lone CR (as an old editor saves it).
+    auto end = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t skip = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++skip;
+    text.remove_prefix(skip);
     if (line.empty() || line.front() == '#') continue;
     auto eq = line.find('=');
     if (eq == std::string_view::npos) throw BlockFileError(line_number, "no '=' in line");
@@ -310,6 +312,11 @@ Block parse_block(std::string_view text) {
 }
 
 Block load_block(platform::FileSystem& fs, const std::string& path) {
+  // A block is a few kilobytes; KV_BLOCK=/dev/zero or a stray huge file
+  // must not be read into memory. A device or a FIFO is refused by the read.
+  if (fs.size(path, platform::PathMode::Exact) > kLargestBlockFile) {
+    throw BlockFileError(0, "block file larger than " + std::to_string(kLargestBlockFile) + " bytes");
+  }
   auto text = fs.read_file(path, platform::PathMode::Exact);
   if (!text) return Block{};
   return parse_block(*text);

@@ -23,7 +23,10 @@ std::string format_block(const Block& block);
 // Throws BlockFileError with the line number and what is wrong.
 Block parse_block(std::string_view text);
 
-// A missing file gives an empty block.
+inline constexpr std::uint64_t kLargestBlockFile = 1 << 20;
+
+// A missing file gives an empty block; a file larger than kLargestBlockFile
+// is a BlockFileError, one that is not a regular file a RunError.
 Block load_block(platform::FileSystem& fs, const std::string& path);
 // Replaces the file atomically.
 void save_block(platform::FileSystem& fs, const std::string& path, const Block& block);

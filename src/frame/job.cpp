@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "base/numeric.h"
 #include "frame/block_file.h"
@@ -44,6 +45,10 @@ void Job::run_statement(int line, StatementBody body) {
       return;
     } catch (const RunError& error) {
       if (handle_error(error, line) == TrapAction::Resume) return;
+    } catch (const std::bad_alloc&) {
+      // A file or a count too large for memory: the job's error 7, logged
+      // and handed on like any other, never an abort.
+      if (handle_error(RunError(kOutOfMemory, "out of memory"), line) == TrapAction::Resume) return;
     }
   }
 }

@@ -59,6 +59,10 @@ class TextReader {
   virtual bool at_end() = 0;
 };
 
+// The most a whole-file read takes (read_file): a larger file is RunError(7)
+// rather than all the memory there is.
+inline constexpr std::uint64_t kLargestWholeFile = 64ULL << 20;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -80,10 +84,14 @@ class FileSystem {
   // A missing file is RunError(53).
   virtual std::unique_ptr<TextReader> open_input(const std::string& path, PathMode mode = PathMode::Suite) = 0;
 
-  // Whole-file helpers. read_file gives nullopt for a missing file.
+  // Whole-file helpers. read_file gives nullopt for a missing file; a file
+  // that is not a regular file (a device, a FIFO) is RunError(75), one
+  // above kLargestWholeFile RunError(7).
   virtual std::optional<std::string> read_file(const std::string& path, PathMode mode = PathMode::Suite) = 0;
   // Writes a temporary file in the same directory, then renames it over the
   // target, so readers see the old or the new content, never a mixture.
+  // Through a symbolic link the link's target is replaced; a target that is
+  // not a regular file (a device, a FIFO, a directory) is RunError(75).
   virtual void replace_file(const std::string& path, std::string_view content, PathMode mode = PathMode::Suite) = 0;
   // A missing file is RunError(53).
   virtual void remove(const std::string& path, PathMode mode = PathMode::Suite) = 0;

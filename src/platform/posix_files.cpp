@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/run_error.h"
 #include "platform/os_error.h"
@@ -19,6 +20,9 @@ namespace {
 class PosixFileSystem : public FileSystem {
  public:
   std::string resolve(const std::string& path, PathMode mode) override {
+    // The system would end the name at the NUL: another file than the one
+    // named, possibly outside the data directory.
+    if (path.find('\0') != std::string::npos) throw RunError(kBadFileName, "file name holds a NUL byte");
     return mode == PathMode::Exact ? path : resolve_suite_path(path);
   }
 
@@ -51,10 +55,17 @@ class PosixFileSystem : public FileSystem {
 
   std::optional<std::string> read_file(const std::string& path, PathMode mode) override {
     std::string real = resolve(path, mode);
-    Fd fd(open_retrying(real, O_RDONLY));
+    // O_NONBLOCK: a FIFO must not hold the open up until a writer comes.
+    Fd fd(open_retrying(real, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     if (!fd) {
       if (errno == ENOENT) return std::nullopt;
       throw_os_error(errno, real);
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) throw_os_error(errno, real);
+    if (!S_ISREG(st.st_mode)) throw RunError(kPathFileAccessError, real + " is not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > kLargestWholeFile) {
+      throw RunError(kOutOfMemory, real + " is too large to read whole");
     }
     std::string content;
     char chunk[65536];
@@ -63,12 +74,13 @@ class PosixFileSystem : public FileSystem {
       if (n < 0) throw_os_error(errno, real);
       content.append(chunk, static_cast<std::size_t>(n));
       if (static_cast<std::size_t>(n) < sizeof chunk) break;
+      if (content.size() > kLargestWholeFile) throw RunError(kOutOfMemory, real + " is too large to read whole");
     }
     return content;
   }
 
   void replace_file(const std::string& path, std::string_view content, PathMode mode) override {
-    std::string real = resolve(path, mode);
+    std::string real = replacement_target(resolve(path, mode));
     std::string temp = temp_name_for(real);
     Fd fd(open_retrying(temp, O_WRONLY | O_CREAT | O_EXCL));
     if (!fd) throw_os_error(errno, temp);
@@ -128,6 +140,24 @@ class PosixFileSystem : public FileSystem {
     }
     if (regular && errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
     return ::rename(temp.c_str(), real.c_str()) == 0 ? 0 : errno;
+  }
+
+  // The file a replacement goes to: through a symbolic link its target (the
+  // link stays a link), and never a device, FIFO or directory, which a
+  // rename would swap for a plain file.
+  static std::string replacement_target(const std::string& real) {
+    struct stat st;
+    if (::lstat(real.c_str(), &st) != 0) return real;  // a new file
+    std::string target = real;
+    if (S_ISLNK(st.st_mode)) {
+      char* resolved = ::realpath(real.c_str(), nullptr);
+      if (!resolved) throw RunError(kPathFileAccessError, real + " is a link to nowhere");
+      target = resolved;
+      std::free(resolved);
+      if (::stat(target.c_str(), &st) != 0) return target;
+    }
+    if (!S_ISREG(st.st_mode)) throw RunError(kPathFileAccessError, real + " is not a regular file");
+    return target;
   }
 
   // A name beside the target that no other writer picks.

@@ -1,7 +1,11 @@
 #include "frame/block_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "base/run_error.h"
 #include "frame/block_items.h"
 #include "support/fake_env.h"
 
@@ -117,6 +121,33 @@ TEST(BlockFile, MissingFileIsAnEmptyBlockAndSaveReplacesIt) {
   save_block(fake.files(), fake.path("blk"), b);
   EXPECT_TRUE(fake.has_file("blk"));  // taken exactly: not upper-cased
   EXPECT_EQ(load_block(fake.files(), fake.path("blk")), b);
+}
+
+TEST(BlockFile, LinesEndingInALoneCrReadLikeAnyOther) {
+  const Block b = parse_block("# saved by an old editor\rrun_state=2\rnext_program=kv0dque\r\rstore_ext=005");
+  EXPECT_EQ(b.run_state, 2);
+  EXPECT_EQ(b.next_program, "kv0dque");
+  EXPECT_EQ(b.store_ext, "005");
+  EXPECT_EQ(parse_block("run_state=2\r\nstore_ext=005\r\n").store_ext, "005");
+}
+
+TEST(BlockFile, ABlockThatIsNoPlainFileOrTooLargeIsRefusedNotRead) {
+  testing::FakeEnv fake;
+  EXPECT_THROW(load_block(fake.files(), "/dev/zero"), RunError);
+  fake.write_file("huge", "");
+  ASSERT_EQ(::truncate(fake.path("huge").c_str(), off_t{20} << 30), 0);
+  EXPECT_THROW(load_block(fake.files(), fake.path("huge")), BlockFileError);
+}
+
+TEST(BlockFile, SavedThroughALinkTheLinkStays) {
+  testing::FakeEnv fake;
+  Block b;
+  b.next_program = "kv0dque";
+  save_block(fake.files(), fake.path("real"), Block{});
+  ASSERT_EQ(::symlink("real", fake.path("KVBLOCK").c_str()), 0);
+  save_block(fake.files(), fake.path("KVBLOCK"), b);
+  EXPECT_TRUE(std::filesystem::is_symlink(fake.path("KVBLOCK")));
+  EXPECT_EQ(load_block(fake.files(), fake.path("real")), b);
 }
 
 }  // namespace

@@ -201,6 +201,21 @@ TEST_F(JobTest, UnattendedErrorIsLoggedAndHandsOnToTheNextProgram) {
   EXPECT_EQ(fake.keys.polls(), 0u) << "unattended never waits";
 }
 
+TEST_F(JobTest, RunningOutOfMemoryIsTheJobsErrorSevenWithItsLogLineAndHandOff) {
+  TestJob job(fake.env, block);
+  job.unattended = 1;
+  job.steps = [](TestJob& j) {
+    j.stmt(130, [] { throw std::bad_alloc(); });
+    ADD_FAILURE() << "the trap handed on";
+  };
+  EXPECT_EQ(run(job), 0);
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 38), "PROG KV0FIN4   ERROR    7  LINE    130");
+  EXPECT_EQ(last_hand_off(), "kv0dque");
+  EXPECT_EQ(job.closes, 1);
+}
+
 TEST_F(JobTest, LongProgramNameIsCutInTheLogButShownWhole) {
   TestJob job(fake.env, block, "KV0LONGNAME");
   job.unattended = 1;

@@ -182,6 +182,32 @@ TEST_P(FilesTest, BadNamesAreRefusedInSuiteModeOnly) {
   EXPECT_EQ(fs->resolve(dir + "Mixed.Case", PathMode::Exact), dir + "Mixed.Case");
 }
 
+TEST_P(FilesTest, ANameWithANulByteIsRefusedByEveryEntryPoint) {
+  put("KVDPOS.005", "kept");
+  // Cut at the NUL the name would be another file: here one that exists.
+  const std::string name = dir + std::string("KVDPOS.005\0/../../x", 20);
+  for (const PathMode mode : {PathMode::Suite, PathMode::Exact}) {
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"resolve", [&] { fs->resolve(name, mode); }},
+        {"exists", [&] { fs->exists(name, mode); }},
+        {"size", [&] { fs->size(name, mode); }},
+        {"open_records", [&] { fs->open_records(name, 4, mode); }},
+        {"open_output", [&] { fs->open_output(name, mode); }},
+        {"open_append", [&] { fs->open_append(name, mode); }},
+        {"open_input", [&] { fs->open_input(name, mode); }},
+        {"read_file", [&] { fs->read_file(name, mode); }},
+        {"replace_file", [&] { fs->replace_file(name, "x", mode); }},
+        {"remove", [&] { fs->remove(name, mode); }},
+        {"rename", [&] { fs->rename(name, dir + "OTHER", mode); }},
+    };
+    for (const auto& [what, call] : calls) {
+      SCOPED_TRACE(what);
+      EXPECT_EQ(error_of(call), kBadFileName);
+    }
+  }
+  EXPECT_EQ(content("KVDPOS.005"), "kept");
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, FilesTest, ::testing::Values(Kind::Posix, Kind::Memory),
                          [](const auto& info) { return info.param == Kind::Posix ? "Posix" : "Memory"; });
 
@@ -250,6 +276,48 @@ TEST_F(PosixFiles, ADirectoryMissingFromThePathIsAnError) {
   } catch (const RunError& e) {
     EXPECT_EQ(e.number(), kFileNotFound);
   }
+}
+
+// Files that are not plain files: a whole read of a device or a FIFO must
+// neither hang nor fill the memory, and a replacement never turns a device,
+// a FIFO or a link into a plain file.
+TEST(PosixSpecialFiles, AWholeReadRefusesDevicesAndFifosAtOnce) {
+  FakeEnv fake;
+  ASSERT_EQ(::mkfifo(fake.path("fifo").c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/dev/zero"), fake.path("fifo")}) {
+    SCOPED_TRACE(path);
+    try {
+      fake.files().read_file(path, PathMode::Exact);
+      ADD_FAILURE() << "read";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number(), kPathFileAccessError);
+    }
+  }
+}
+
+TEST(PosixSpecialFiles, AReplacementGoesThroughALinkAndNeverOverANonRegularFile) {
+  FakeEnv fake;
+  FileSystem& fs = fake.files();
+  fake.write_file("real", "old");
+  ASSERT_EQ(::symlink("real", fake.path("link").c_str()), 0);
+  fs.replace_file(fake.path("link"), "new", PathMode::Exact);
+  EXPECT_EQ(fake.read_file("real"), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(fake.path("link")));
+
+  ASSERT_EQ(::mkfifo(fake.path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("fifo", fake.path("to_fifo").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", fake.path("dangling").c_str()), 0);
+  for (const char* name : {"fifo", "to_fifo", "dangling"}) {
+    SCOPED_TRACE(name);
+    try {
+      fs.replace_file(fake.path(name), "x", PathMode::Exact);
+      ADD_FAILURE() << "replaced";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number(), kPathFileAccessError);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fake.path("fifo")));
+  EXPECT_TRUE(std::filesystem::is_symlink(fake.path("dangling")));
 }
 
 }  // namespace

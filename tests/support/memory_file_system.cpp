@@ -93,6 +93,7 @@ std::vector<std::string> MemoryFileSystem::paths() const {
 }
 
 std::string MemoryFileSystem::resolve(const std::string& path, PathMode mode) {
+  if (path.find('\0') != std::string::npos) throw RunError(kBadFileName, "file name holds a NUL byte");
   if (mode == PathMode::Exact) return path;
   auto parts = platform::split_path(path);
   if (platform::is_bad_file_name(parts.name)) throw RunError(kBadFileName, path);
