@@ -86,6 +86,9 @@ QueueState parse_queue(const std::string& text) {
         state.year_text = value;
       } else if (key == "step") {
         state.step = std::stoi(value);
+        // The step picks the store and the job by division: below 0 it
+        // would pick outside both lists.
+        if (state.step < 0) throw std::invalid_argument("step below 0");
       } else if (key == "done") {
         state.done.push_back(value);
       } else {

@@ -75,6 +75,20 @@ TEST_F(Companions, DqueRunsEveryJobForEveryStoreThenReturnsToTheMenu) {
   EXPECT_EQ(end.done[3], "store 5 KV0FIN4 poll_result=Y4");
 }
 
+TEST_F(Companions, DqueWithAStepOutsideTheQueueStopsOrEndsItCleanly) {
+  fake.write_file("KVDQUE", "stores=2 5\njobs=KV0PNCR3\nstep=-1\n");
+  EXPECT_EQ(run_dque(fake.env, block), 2);
+  EXPECT_TRUE(fake.launcher.calls.empty());
+  for (const char* queue : {"stores=2 5\njobs=KV0PNCR3\nstep=99\n", "stores=2 5\njobs=\nstep=0\n"}) {
+    SCOPED_TRACE(queue);
+    fake.launcher.calls.clear();
+    fake.write_file("KVDQUE", queue);
+    EXPECT_EQ(run_dque(fake.env, block), 0);
+    ASSERT_EQ(fake.launcher.calls.size(), 1u);
+    EXPECT_EQ(fake.launcher.calls[0].name, "KV0000");
+  }
+}
+
 TEST_F(Companions, DqueWithoutQueueFileStops) { EXPECT_EQ(run_dque(fake.env, block), 2); }
 
 }  // namespace
