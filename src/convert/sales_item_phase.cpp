@@ -235,7 +235,9 @@ void two_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifie
   for (std::int64_t r = 1; r <= slots; ++r) {
     const Descriptor d = read_descriptor(descriptors.record(r));
     if (d.unused()) continue;
-    const auto [k1, k2] = modifier_groups(d.mask);
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const auto groups = modifier_groups(d.mask);
+    const int k1 = groups.first, k2 = groups.second;
     for (std::int64_t j = 1; j <= g1; ++j) {
       const std::string first = modifiers.record((7 - k2) * g1 + j).name(1, kModifierChars);
       for (std::int64_t j2 = 1; j2 <= g2; ++j2) {
