@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <optional>
 
 #include "frame/block_file.h"
 #include "frame/error_handler.h"
+#include "support/error_number.h"
 #include "support/fake_env.h"
 
 namespace kv {
@@ -214,6 +217,21 @@ TEST_F(JobTest, RunningOutOfMemoryIsTheJobsErrorSevenWithItsLogLineAndHandOff) {
   EXPECT_EQ(lines[0].substr(0, 38), "PROG KV0FIN4   ERROR    7  LINE    130");
   EXPECT_EQ(last_hand_off(), "kv0dque");
   EXPECT_EQ(job.closes, 1);
+}
+
+// Numbers in the block can be anything another program wrote: one outside
+// every colour or store row is refused, never an undefined conversion (the
+// sanitizer build checks float-to-integer casts).
+TEST_F(JobTest, ColoursAndStoreNumbersBeyondEveryRangeAreRefused) {
+  for (const Number value : {3e9f, -3e9f, 1e38f, 300.0f, std::numeric_limits<Number>::infinity(),
+                             std::numeric_limits<Number>::quiet_NaN()}) {
+    SCOPED_TRACE(value);
+    block.normal_fg = value;
+    block.store_number = value;
+    TestJob job(fake.env, block);
+    EXPECT_EQ(testing::error_number_of([&] { job.color_pair(1); }), kIllegalFunctionCall);
+    EXPECT_EQ(block.store_row(), nullptr);
+  }
 }
 
 TEST_F(JobTest, LongProgramNameIsCutInTheLogButShownWhole) {
