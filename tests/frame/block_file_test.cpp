@@ -1,6 +1,7 @@
 #include "frame/block_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -134,6 +135,8 @@ TEST(BlockFile, LinesEndingInALoneCrReadLikeAnyOther) {
 TEST(BlockFile, ABlockThatIsNoPlainFileOrTooLargeIsRefusedNotRead) {
   testing::FakeEnv fake;
   EXPECT_THROW(load_block(fake.files(), "/dev/zero"), RunError);
+  ASSERT_EQ(::mkfifo(fake.path("fifo").c_str(), 0600), 0);
+  EXPECT_THROW(load_block(fake.files(), fake.path("fifo")), RunError);  // at once: no writer is waited for
   fake.write_file("huge", "");
   ASSERT_EQ(::truncate(fake.path("huge").c_str(), off_t{20} << 30), 0);
   EXPECT_THROW(load_block(fake.files(), fake.path("huge")), BlockFileError);
