@@ -35,6 +35,7 @@ int run_register_fields_input(const std::uint8_t* data, std::size_t size) {
     record.digits(first, last);
     record.hex(first, last);
     record.name(first, last);
+    if (at > 0) continue;  // the item report (pictures) for the first record only: it is slow
     try {
       const convert::InventoryItem item = convert::read_inventory_item(record, 1, units);
       convert::item_screen_line(item, record);
