@@ -28,7 +28,7 @@ struct Env {
   Launcher* launcher = nullptr;
   Diagnostics* diagnostics = nullptr;      // why a run failed, beside the fixed logs
   SerialPorts* serial = nullptr;           // none in a program without lines
-  Locks* locks = nullptr;  // none: jobs take no store lock
+  Locks* locks = nullptr;                  // none: jobs take no store lock
   std::string block_path = "KVBLOCK";      // KV_BLOCK
   std::string access_code = "4817302651";  // KV_ACCESS_CODE
   // KV_NOW was set: a hand-off sets it to the suite's current time, so the
