@@ -10,6 +10,8 @@
 #include "close/span_resets.h"
 #include "close/year_rebuild.h"
 #include "frame/error_handler.h"
+#include "frame/store_changes.h"
+#include "frame/store_lock.h"
 #include "storefiles/fin_view.h"
 #include "storefiles/invoice_file.h"
 #include "storefiles/layout.h"
@@ -131,6 +133,13 @@ CloseJob::PassEnd CloseJob::pass() {
   });
 
   calendar::PostingDates dates;
+  // The store is the close's alone; a conversion that a kill cut short in
+  // its swap is finished first, so the day's files are whole.
+  stmt(350, [&] {
+    // Taken once: a run of several passes keeps it.
+    if (!store_lock_) store_lock_ = take_store_lock(*this, b.data_dir, store_ext_);
+    settle_store_changes(fs(), b.data_dir, store_ext_);
+  });
   stmt(400, [&] {
     operation("READ CALENDAR");
     if (PassFiles::recover(fs(), b.data_dir, store_ext_)) {

@@ -21,6 +21,7 @@
 #include "close/due_closes.h"
 #include "close/pass_files.h"
 #include "frame/job.h"
+#include "platform/locks.h"
 
 namespace kv::close {
 
@@ -52,6 +53,7 @@ class CloseJob : public Job {
   double poll_day_ = 0;
   std::string store_ext_;
   std::unique_ptr<PassFiles> files_;
+  std::unique_ptr<platform::HeldLock> store_lock_;
 };
 
 // Runs the job with these devices and this block; gives the exit status.

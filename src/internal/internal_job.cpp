@@ -6,6 +6,8 @@
 
 #include "calendar/postdate.h"
 #include "frame/select.h"
+#include "frame/store_changes.h"
+#include "frame/store_lock.h"
 #include "internal/calculation.h"
 #include "internal/progress_box.h"
 #include "storefiles/store_path.h"
@@ -62,6 +64,12 @@ void InternalJob::body() {
   });
   stmt(200, [&] { show_title(); });
   if (from_menu_) stmt(300, [&] { offer_menu(); });
+  // The store is this job's alone while it posts; an interrupted
+  // conversion swap is finished first, so the totals read are whole.
+  stmt(350, [&] {
+    store_lock_ = take_store_lock(*this, b.data_dir, store_ext_);
+    settle_store_changes(fs(), b.data_dir, store_ext_);
+  });
   stmt(400, [&] { calendar::load_calendar(*this, env(), b, store_ext_); });
 
   ProgressBox progress(screen(), b, clock());

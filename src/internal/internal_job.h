@@ -11,6 +11,7 @@
 #include "frame/job.h"
 #include "frame/window.h"
 #include "internal/totals_table.h"
+#include "platform/locks.h"
 #include "storefiles/possub.h"
 
 namespace kv::internal {
@@ -41,6 +42,7 @@ class InternalJob : public Job {
   WindowStack windows_;
   TotalsTable table_;
   std::unique_ptr<storefiles::PosTotals> pos_;
+  std::unique_ptr<platform::HeldLock> store_lock_;
 };
 
 // Runs the job with these devices and this block; gives the exit status.

@@ -99,6 +99,19 @@ TEST_F(CloseJobTest, NothingIsClosedOnTheBusinessDayItselfOrWhenCaughtUp) {
   }
 }
 
+TEST_F(CloseJobTest, AStoreTakenByAnotherJobIsNotClosed) {
+  queued("0409");
+  write_calendar({1988, 4, 6});
+  write_store_files();
+  const std::string before = fake.read_file("KVDFIN.005");
+  fake.chdir_into();  // the error log is in the current directory
+  fake.locks.hold_elsewhere(fake.path("KVDLOCK.005"));
+  run();
+  EXPECT_EQ(fake.read_file("KVDELOG").substr(0, 25), "PROG KV0CLOSE  ERROR   70");
+  EXPECT_EQ(fake.read_file("KVDFIN.005"), before);
+  EXPECT_EQ(count_lines("Day will be closed..."), 0);
+}
+
 TEST_F(CloseJobTest, QueuedRunClosesDayAfterDayUpToThePollDay) {
   queued("0409");
   write_calendar({1988, 4, 6});  // record 97; 98 ends a week

@@ -218,6 +218,16 @@ TEST_F(InternalJobTest, AnOverflowGoesToTheErrorHandlerAndPostsNothing) {
   EXPECT_EQ(fake.launcher.calls[0].name, "KV0000");
 }
 
+TEST_F(InternalJobTest, AStoreTakenByAnotherJobPostsNothing) {
+  hourly({{10, 1}});
+  define({definition('4', "HOURS", "1", "1")});
+  fake.chdir_into();
+  fake.locks.hold_elsewhere(fake.path("KVDLOCK.005"));
+  run();
+  EXPECT_NE(fake.read_file("KVDELOG").find("ERROR   70  LINE    350"), std::string::npos) << fake.read_file("KVDELOG");
+  EXPECT_EQ(posted().size(), 0u);
+}
+
 TEST_F(InternalJobTest, ASecondRunReplacesWhatTheFirstPosted) {
   hourly({{10, 1.5F}});
   define({definition('4', "HOURS", "D5", "1")});
