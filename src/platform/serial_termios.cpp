@@ -65,7 +65,10 @@ class TermiosPort : public SerialPort {
       if (n > 0) return static_cast<std::size_t>(n);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-      // End of file or an I/O error: the device went away (a USB adapter
+      // Raw mode with VMIN 0 and VTIME 0 returns 0 when nothing is waiting,
+      // exactly as at a hang-up; only poll() tells the two apart.
+      if (n == 0 && !hung_up()) return 0;
+      // A hang-up or an I/O error: the device went away (a USB adapter
       // pulled, the other side of a pseudo-terminal closed).
       gone_ = true;
       return 0;
@@ -119,6 +122,11 @@ class TermiosPort : public SerialPort {
   void close() override { fd_.close(); }
 
  private:
+  bool hung_up() {
+    const int revents = wait_fd(fd_.get(), POLLIN, 0);
+    return revents < 0 || (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
   OwnedFd fd_;
   bool gone_ = false;
 };
