@@ -123,9 +123,22 @@ TEST_F(RegisterLine, LostCarrierIsLoggedAndFails) {
   EXPECT_EQ(comm_log().rfind("    Line Dropped - Timer:  5 ", 0), 0u) << comm_log();
 }
 
-TEST_F(RegisterLine, DirectCableWithoutCarrierDetectDropsAtOnce) {
+// A line that never showed carrier did not drop: the log and the screen say
+// what is missing, so an installer knows to set "nocd" on the port.
+TEST_F(RegisterLine, DirectCableWithoutCarrierDetectSaysSoAtOnce) {
   EXPECT_THROW(line.read_register_line(3), PollFailure);
-  EXPECT_EQ(comm_log(), "    Line Dropped - Timer:  0 \r\n");
+  EXPECT_EQ(comm_log(), "    Line has no carrier detect - Timer:  0 \r\n");
+  EXPECT_EQ(fake.row(13), "       Line has no carrier detect");
+}
+
+TEST_F(RegisterLine, ACarrierSeenOnceAndLostIsADrop) {
+  port.set_carrier(true);
+  port.feed("H48\r");
+  EXPECT_EQ(line.read_register_line(2), "H48");
+  port.carrier_after(1.0, false);
+  EXPECT_THROW(line.read_register_line(2), PollFailure);
+  EXPECT_EQ(comm_log(), "    Line Dropped - Timer:  1 \r\n");
+  EXPECT_EQ(fake.row(13), "       Line Dropped");
 }
 
 TEST_F(RegisterLine, EscapeFails) {
