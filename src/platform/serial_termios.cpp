@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "base/run_error.h"
+#include "platform/port_lock.h"
 #include "platform/serial_io.h"
 
 namespace kv::platform {
@@ -99,6 +100,11 @@ class TermiosPort : public SerialPort {
         POLLHUP | POLLERR | POLLNVAL, kWriteRoomSeconds, "serial port");
   }
 
+  bool connected() override {
+    if (fd_ && !gone_ && hung_up()) gone_ = true;
+    return fd_ && !gone_;
+  }
+
   bool carrier() override {
     if (!fd_ || gone_) return false;
     int lines = 0;
@@ -141,6 +147,9 @@ std::unique_ptr<SerialPort> open_termios_port(const std::string& path) {
   } while (raw < 0 && errno == EINTR);
   if (raw < 0) throw RunError(kDeviceUnavailable, path);
   OwnedFd fd(raw);
+  // Before touching the line: the program that holds the port keeps its
+  // settings.
+  lock_device(fd.get(), path);
   termios t{};
   if (!::isatty(fd.get()) || ::tcgetattr(fd.get(), &t) != 0)
     throw RunError(kDeviceUnavailable, path + ": not a serial device");
