@@ -98,8 +98,10 @@ std::string negotiation(std::uint8_t command, std::uint8_t option) {
 }
 
 std::string subnegotiation(std::uint8_t option, std::string_view payload) {
-  std::string out{static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(option)};
-  out += escape(payload);
+  std::string out{static_cast<char>(kIac), static_cast<char>(kSb)};
+  // The option byte is doubled like the payload: option 255 would otherwise
+  // read as the IAC that ends the subnegotiation.
+  out += escape(std::string(1, static_cast<char>(option)) + std::string(payload));
   out.push_back(static_cast<char>(kIac));
   out.push_back(static_cast<char>(kSe));
   return out;

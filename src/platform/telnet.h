@@ -73,7 +73,7 @@ class Parser {
 std::string escape(std::string_view data);
 // IAC + command + option.
 std::string negotiation(std::uint8_t command, std::uint8_t option);
-// IAC SB option payload IAC SE, the payload escaped.
+// IAC SB option payload IAC SE, the option and the payload escaped.
 std::string subnegotiation(std::uint8_t option, std::string_view payload);
 
 }  // namespace kv::platform::telnet
