@@ -178,10 +178,18 @@ std::string CallLine::read_register_line(double char_timeout) {
       arrival.note(line.size(), clock_.monotonic());
     }
     if (!carrier()) {
+      if (carrier_seen_) {
+        report("Line Dropped");
+        fail();
+      }
       // A line that never had carrier did not drop: its cable or port lacks
-      // carrier detect, which the port's "nocd" setting tells the poller.
-      report(carrier_seen_ ? "Line Dropped" : "Line has no carrier detect");
-      fail();
+      // carrier detect (the port's "nocd" setting tells the poller so). It
+      // gets the read's own time-out to come up first, since a network port
+      // in the middle may pass on the far end's carrier late.
+      if (whole_seconds() - start > timeout) {
+        report("Line has no carrier detect");
+        fail();
+      }
     }
     fail_on_escape();
     if (auto cr = line.find('\r'); cr != std::string::npos) {

@@ -55,8 +55,9 @@ class CallLine {
   // One register line without its CR (anything after the CR is dropped), or
   // what came before `char_timeout` seconds (2 when 0 is given) without a
   // character or 30 seconds in all. A lost carrier logs "Line Dropped" and
-  // fails; a carrier never present since the port was opened logs "Line has
-  // no carrier detect" instead. A line longer than kMaxRegisterLine keeps
+  // fails; a carrier never present since the port was opened fails once the
+  // character time-out has passed without it, logging "Line has no carrier
+  // detect" instead. A line longer than kMaxRegisterLine keeps
   // its start.
   std::string read_register_line(double char_timeout);
   bool carrier();
