@@ -148,6 +148,7 @@ std::string CallLine::read_modem_line() {
       }
     }
     fail_on_escape();
+    fail_if_past_time_limit();  // a line that never goes quiet cannot outlast the call
     // 3 seconds after the last character or 30 after the start.
     const double deadline = std::min(last + 3, start + 30);
     const double now = clock_.monotonic();
@@ -192,6 +193,7 @@ std::string CallLine::read_register_line(double char_timeout) {
       }
     }
     fail_on_escape();
+    fail_if_past_time_limit();
     if (auto cr = line.find('\r'); cr != std::string::npos) {
       line.resize(cr);
       expected_line_length_ = cr + 1;

@@ -3,6 +3,8 @@
 //
 // Every wait polls the keyboard (ESC fails the poll) and waits on the port
 // or the clock in short slices, so a silent line costs no processor time.
+// The line readers also fail as soon as the call time limit passes, so a
+// line that never goes quiet cannot hold the call past it.
 // All time-outs and the call time limit are measured on the monotonic clock.
 // "Fail" throws PollFailure.
 #pragma once
