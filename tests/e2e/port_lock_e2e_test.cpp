@@ -68,7 +68,7 @@ TEST_F(HeldPort, ALocalDeviceInUseFailsAtOnce) {
   ::close(master);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(block.poll_result, "N");
-  EXPECT_THAT(result.err, HasSubstr("kv0pncr3: error 68 (device unavailable): port 1 (KV_COM1=" + path +
+  EXPECT_THAT(result.err, HasSubstr("kv0pncr3: store 1: error 68 at line 160: port 1 (KV_COM1=" + path +
                                     ",nocd): " + path + ": in use by another program"));
   EXPECT_FALSE(fake.has_file("KVDCOMX"));  // error 68: no completion lines
 }
