@@ -74,6 +74,7 @@ class PollerProcess : public ::testing::Test {
     env.emplace("KV_BLOCK", fake.path("KVBLOCK"));
     env.emplace("KV_COM1", "rfc2217://127.0.0.1:" + sim.port());
     env.emplace("KV_KEYS", "");
+    env.emplace("KV_LOCK_DIR", fake.dir());  // the port's lock file in the test's directory
     const double cpu_before = children_cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     result = testing::run_process({testing::bin_path("kv0pncr3")}, fake.dir(), env, 170);
