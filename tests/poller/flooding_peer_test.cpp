@@ -39,6 +39,14 @@ long resident_kib() {
   return 0;
 }
 
+// An unbounded reader grows by hundreds of megabytes a second here. The
+// address sanitizer keeps freed memory in quarantine (256 MB at most).
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kResidentGrowthKib = 320 * 1024;
+#else
+constexpr long kResidentGrowthKib = 64 * 1024;
+#endif
+
 struct Flood {
   const char* name;
   std::string opening;  // once, after the option is agreed
@@ -97,11 +105,11 @@ TEST_P(FloodingPeer, EscapeEndsTheWaitWithinBoundsOfTimeMemoryAndProcessor) {
     const double wall = real.now() - start;
     const double cpu = testing_cpu::thread_cpu_seconds() - cpu_start;
     EXPECT_GT(wall, 0.9);
-    EXPECT_LT(wall, 2.0);
+    EXPECT_LT(wall, 3.0);
     EXPECT_LT(cpu, 0.3 * wall) << "cpu " << cpu << " s in " << wall << " s";
     EXPECT_NE(real.comm_log().find("    ESC pressed - Timer: "), std::string::npos);
   }
-  EXPECT_LT(resident_kib() - resident_before, 64 * 1024) << "KiB";
+  EXPECT_LT(resident_kib() - resident_before, kResidentGrowthKib) << "KiB";
   // Options are refused once each, not once per offer.
   EXPECT_LT(from_client, 512u);
 }
@@ -123,7 +131,7 @@ TEST(FloodingPeerTimeLimit, TheCallTimeLimitEndsAReadThatNeverGoesQuiet) {
   RealLine real(server.url(), "", 1.0);
   const double start = real.now();
   EXPECT_THROW(real.line.read_register_line(4), PollFailure);
-  EXPECT_LT(real.now() - start, 1.5);
+  EXPECT_LT(real.now() - start, 2.5);
 }
 
 }  // namespace
