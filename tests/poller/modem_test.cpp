@@ -120,30 +120,32 @@ TEST_P(DialFails, SaysWhy) {
   EXPECT_EQ(fake.row(13), "       " + std::string(GetParam().reason));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reasons, DialFails,
-    ::testing::Values(DialFailure{"ResetErrorAtBothSpeeds",
-                                  [](testing::FakeSerialPort& p, testing::FakeEnv&) {
-                                    p.reply_to("ATZ\r", "ATZ\r\r\nERROR\r\n", 0.05, 0);
-                                  },
-                                  "Dial failed: no OK to the modem reset at 2400 or 1200 baud"},
-                      DialFailure{"CarrierWaitSettingRefused",
-                                  [](testing::FakeSerialPort& p, testing::FakeEnv&) {
-                                    p.reply_to("ATZ\r", "\r\nOK\r\n", 0.05, 0);
-                                    p.reply_to("ATS7=55\r", "\r\nERROR\r\n", 0.05, 0);
-                                  },
-                                  "Dial failed: no OK from the modem to ATS7=55 within 5 seconds"},
-                      DialFailure{"NoCarrierAfterTheDial",
-                                  [](testing::FakeSerialPort& p, testing::FakeEnv&) {
-                                    p.reply_to("ATZ\r", "\r\nOK\r\n", 0.05, 0);
-                                    p.reply_to("ATS7=55\r", "\r\nOK\r\n", 0.05, 0);
-                                  },
-                                  "Dial failed: no carrier detect 50 seconds after the dial"},
-                      DialFailure{
-                          "EscapePressed",
-                          [](testing::FakeSerialPort&, testing::FakeEnv& f) { f.keys.push_script("{WAIT 1}{ESC}"); },
-                          "ESC pressed"}),
-    [](const ::testing::TestParamInfo<DialFailure>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Reasons, DialFails,
+                         ::testing::Values(DialFailure{"ResetErrorAtBothSpeeds",
+                                                       [](testing::FakeSerialPort& p, testing::FakeEnv&) {
+                                                         p.reply_to("ATZ\r", "ATZ\r\r\nERROR\r\n", 0.05, 0);
+                                                       },
+                                                       "Dial failed: no OK to the modem reset at 2400 or 1200 baud"},
+                                           DialFailure{"CarrierWaitSettingRefused",
+                                                       [](testing::FakeSerialPort& p, testing::FakeEnv&) {
+                                                         p.reply_to("ATZ\r", "\r\nOK\r\n", 0.05, 0);
+                                                         p.reply_to("ATS7=55\r", "\r\nERROR\r\n", 0.05, 0);
+                                                       },
+                                                       "Dial failed: no OK from the modem to ATS7=55 within 5 seconds"},
+                                           DialFailure{"NoCarrierAfterTheDial",
+                                                       [](testing::FakeSerialPort& p, testing::FakeEnv&) {
+                                                         p.reply_to("ATZ\r", "\r\nOK\r\n", 0.05, 0);
+                                                         p.reply_to("ATS7=55\r", "\r\nOK\r\n", 0.05, 0);
+                                                       },
+                                                       "Dial failed: no carrier detect 50 seconds after the dial"},
+                                           DialFailure{"EscapePressed",
+                                                       [](testing::FakeSerialPort&, testing::FakeEnv& f) {
+                                                         f.keys.push_script("{WAIT 1}{ESC}");
+                                                       },
+                                                       "ESC pressed"}),
+                         [](const ::testing::TestParamInfo<DialFailure>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(Dial, EscapeWhileWaitingForTheModemFails) {
   fake.keys.push_script("{WAIT 1}{ESC}");
