@@ -30,11 +30,11 @@ constexpr double kWriteRoomSeconds = 10.0;
 // What one look at the socket takes at most, and how much received line data
 // may wait for the reader: a peer that sends faster than the line is read is
 // held back by TCP instead of by our memory.
-constexpr std::size_t kPumpBytes = 16 * 1024;
+constexpr std::size_t kPumpBytes = 4 * 1024;  // 38400 baud is under 4 KiB a second
 constexpr std::size_t kMaxBuffered = 64 * 1024;
-// A wake that brought only Telnet commands (a flood of NOPs or option
-// offers) is followed by this pause before the next look, so such a peer
-// cannot hold a core.
+// A look that brought only Telnet commands (a flood of NOPs or option
+// offers) is followed by this pause before the socket is read again, so
+// such a peer cannot hold a core.
 constexpr double kNoisePause = 0.01;
 
 OwnedFd connect_to(const Rfc2217Address& address, double timeout) {
@@ -143,7 +143,9 @@ class Rfc2217Port : public SerialPort {
   // and answers its negotiation. Nothing is taken while kMaxBuffered of line
   // data waits for the reader.
   void pump() {
-    if (closed_) return;
+    if (closed_ || monotonic_now() < quiet_until_) return;
+    const std::size_t data_before = protocol_.received().size();
+    const bool carrier_before = protocol_.carrier();
     char buffer[4096];
     std::size_t budget = kPumpBytes;
     while (budget > 0 && protocol_.received().size() < kMaxBuffered) {
@@ -159,6 +161,8 @@ class Rfc2217Port : public SerialPort {
       closed_ = true;
       break;
     }
+    if (budget < kPumpBytes && protocol_.received().size() == data_before && protocol_.carrier() == carrier_before)
+      quiet_until_ = monotonic_now() + kNoisePause;
     const std::string replies = protocol_.take_replies();
     if (!replies.empty()) send_raw(replies);
   }
@@ -191,6 +195,7 @@ class Rfc2217Port : public SerialPort {
   OwnedFd lock_;
   Rfc2217ClientProtocol protocol_;
   bool closed_ = false;
+  double quiet_until_ = 0;  // monotonic; no look at the socket before it
 };
 
 }  // namespace
