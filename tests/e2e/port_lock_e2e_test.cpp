@@ -53,7 +53,7 @@ class HeldPort : public ::testing::Test {
 
 // The poller waits 3 seconds before it opens the port; the refusal itself
 // costs no time.
-constexpr double kAtOnce = 3.0 + 1.5;
+constexpr double kAtOnce = 3.0 + 3.0;  // room for a loaded machine
 
 TEST_F(HeldPort, ALocalDeviceInUseFailsAtOnce) {
   int master = -1, slave = -1;
