@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3 python3-serial)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3 python3-serial ser2net)
 # scripts/fuzz.sh builds its targets with clang's libFuzzer.
 [ "${1:-}" = --fuzz ] && packages=(clang-14 libclang-rt-14-dev)
 missing=()

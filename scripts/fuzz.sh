@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh block_file 600        run for 600 seconds
 #   scripts/fuzz.sh block_file 10000000r  run 10 million inputs
 # Targets: the fuzz/*_fuzz.cpp files (block_file, formula, key_script,
-# register_fields, store_files). Findings are written to
+# register_fields, store_files, and the line parsers telnet, rfc2217_client,
+# rfc2217_server). Findings are written to
 # build-fuzz/TARGET-findings/; keep a fixed one in fuzz/corpus/TARGET/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,7 @@ mkdir -p "$out/$target-findings" "$out/$target-corpus" "fuzz/corpus/$target"
 case $target in
   formula) max_len=160 ;;
   store_files) max_len=3000 ;;
+  telnet | rfc2217_client | rfc2217_server) max_len=4096 ;;  # a few network reads
   *) max_len=1024 ;;
 esac
 if [[ $limit == *r ]]; then

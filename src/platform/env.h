@@ -40,7 +40,7 @@ struct Env {
 class SystemEnv {
  public:
   // Reads KV_BLOCK, KV_NOW, KV_KEYS, KV_SCREEN_DUMP, KV_PRINTER, KV_COM1,
-  // KV_COM2 and KV_ACCESS_CODE. A malformed KV_NOW or KV_KEYS throws
+  // KV_COM2, KV_LOCK_DIR and KV_ACCESS_CODE. A malformed KV_NOW or KV_KEYS throws
   // std::invalid_argument (the program stops like for a malformed block).
   // A variable set to the empty text counts as unset, except KV_KEYS (an
   // empty script: no keys at all). The screen goes to a terminal display

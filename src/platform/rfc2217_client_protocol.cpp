@@ -53,7 +53,9 @@ void Rfc2217ClientProtocol::on_event(const Event& e) {
       break;
     case Event::Kind::Will:
       if (!accepted_option(e.option)) {
-        replies_ += negotiation(kDont, e.option);
+        // Once per option: a peer that repeats an offer gets no stream of
+        // refusals to grow our output.
+        if (dont_sent_.insert(e.option).second) replies_ += negotiation(kDont, e.option);
         break;
       }
       if (e.option == kOptionComPort) agreed_ = true;
@@ -61,7 +63,7 @@ void Rfc2217ClientProtocol::on_event(const Event& e) {
       break;
     case Event::Kind::Do:
       if (!accepted_option(e.option)) {
-        replies_ += negotiation(kWont, e.option);
+        if (wont_sent_.insert(e.option).second) replies_ += negotiation(kWont, e.option);
         break;
       }
       if (e.option == kOptionComPort) agreed_ = true;

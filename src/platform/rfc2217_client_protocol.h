@@ -56,6 +56,8 @@ class Rfc2217ClientProtocol {
   std::string replies_;
   std::set<std::uint8_t> will_sent_;
   std::set<std::uint8_t> do_sent_;
+  std::set<std::uint8_t> dont_sent_;
+  std::set<std::uint8_t> wont_sent_;
   bool agreed_ = false;
   bool refused_ = false;
   std::optional<std::uint8_t> modem_state_;

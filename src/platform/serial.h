@@ -22,6 +22,10 @@ class SerialPort {
   virtual void write(std::string_view bytes) = 0;
   // Carrier detect (DCD).
   virtual bool carrier() = 0;
+  // The device or connection is still there (not unplugged, hung up or
+  // closed by the far end): what a line without a carrier-detect wire
+  // reports as its carrier.
+  virtual bool connected() { return true; }
   // The speed fall-back: 1200 (or back to 2400). Data bits, parity and stop
   // bits stay as opened.
   virtual void set_baud(int baud) = 0;
@@ -30,7 +34,8 @@ class SerialPort {
 
 // Opens "1" or "2" (KV_COM1 / KV_COM2) at 2400 baud, even parity, 7 data
 // bits, 1 stop bit. `options` is the serial options text. Any failure to
-// open is RunError(68).
+// open is RunError(68), its text saying why (a port another program holds
+// among them).
 class SerialPorts {
  public:
   virtual ~SerialPorts() = default;
@@ -49,18 +54,36 @@ SerialOptions parse_serial_options(std::string_view text);
 // `port` with the options applied to what it writes.
 std::unique_ptr<SerialPort> with_serial_options(std::unique_ptr<SerialPort> port, const std::string& options);
 
-// Opens one setting, without options: "rfc2217://HOST:PORT" (HOST a name,
+// One port's value (KV_COM1, KV_COM2): where the port is, then settings of
+// that port after commas. "nocd": the line has no carrier-detect wire (a
+// three-wire cable, a pseudo-terminal), so the carrier counts as present
+// while the device or connection is there.
+struct PortSetting {
+  std::string where;
+  bool no_carrier_detect = false;
+};
+// A setting it does not know is RunError(68) naming it.
+PortSetting parse_port_setting(const std::string& value);
+
+// Opens one port value, without options: "rfc2217://HOST:PORT" (HOST a name,
 // an IPv4 address or [IPv6]) is a network serial port, anything else a
-// device path opened through termios. Any failure is RunError(68).
-std::unique_ptr<SerialPort> open_serial_setting(const std::string& setting);
+// device path opened through termios. The port is locked against every other
+// program for as long as it is open (docs/serial.md); `lock_dir` holds the
+// lock files of network ports (empty: the default, see lock_directory()).
+// Any failure is RunError(68).
+std::unique_ptr<SerialPort> open_serial_setting(const std::string& setting, const std::string& lock_dir = {});
 
 }  // namespace kv::platform
 
 namespace kv::platform {
 // The real ports: each setting is a device path (termios) or
-// "rfc2217://HOST:PORT".
-std::unique_ptr<SerialPorts> make_system_serial_ports(const std::string& com1, const std::string& com2);
-// How a program that drives serial lines makes its ports (from KV_COM1 and
-// KV_COM2); the other programs pass none, and so carry no line code.
-using SerialPortsMaker = std::unique_ptr<SerialPorts> (*)(const std::string& com1, const std::string& com2);
+// "rfc2217://HOST:PORT", with the port settings above; `lock_dir` as for
+// open_serial_setting (KV_LOCK_DIR).
+std::unique_ptr<SerialPorts> make_system_serial_ports(const std::string& com1, const std::string& com2,
+                                                      const std::string& lock_dir = {});
+// How a program that drives serial lines makes its ports (from KV_COM1,
+// KV_COM2 and KV_LOCK_DIR); the other programs pass none, and so carry no
+// line code.
+using SerialPortsMaker = std::unique_ptr<SerialPorts> (*)(const std::string& com1, const std::string& com2,
+                                                          const std::string& lock_dir);
 }  // namespace kv::platform

@@ -32,6 +32,7 @@ class LineFeedAfterCr : public SerialPort {
     inner_->write(out);
   }
   bool carrier() override { return inner_->carrier(); }
+  bool connected() override { return inner_->connected(); }
   void set_baud(int baud) override { inner_->set_baud(baud); }
   void close() override { inner_->close(); }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "base/run_error.h"
+#include "platform/port_lock.h"
 #include "platform/rfc2217_client_protocol.h"
 #include "platform/serial_io.h"
 
@@ -26,6 +27,15 @@ using serial_io::OwnedFd;
 using serial_io::wait_fd;
 
 constexpr double kWriteRoomSeconds = 10.0;
+// What one look at the socket takes at most, and how much received line data
+// may wait for the reader: a peer that sends faster than the line is read is
+// held back by TCP instead of by our memory.
+constexpr std::size_t kPumpBytes = 4 * 1024;  // 38400 baud is under 4 KiB a second
+constexpr std::size_t kMaxBuffered = 64 * 1024;
+// A look that brought only Telnet commands (a flood of NOPs or option
+// offers) is followed by this pause before the socket is read again, so
+// such a peer cannot hold a core.
+constexpr double kNoisePause = 0.01;
 
 OwnedFd connect_to(const Rfc2217Address& address, double timeout) {
   addrinfo hints{};
@@ -56,7 +66,7 @@ OwnedFd connect_to(const Rfc2217Address& address, double timeout) {
 
 class Rfc2217Port : public SerialPort {
  public:
-  explicit Rfc2217Port(OwnedFd fd) : fd_(std::move(fd)) {}
+  Rfc2217Port(OwnedFd fd, OwnedFd lock) : fd_(std::move(fd)), lock_(std::move(lock)) {}
   ~Rfc2217Port() override { close(); }
 
   // The opening dialogue; false when the server is no RFC 2217 server.
@@ -95,7 +105,9 @@ class Rfc2217Port : public SerialPort {
       if (revents <= 0) return false;
       pump();
       if (!protocol_.received().empty() || protocol_.take_modem_state_news() || closed_) return true;
-      if (monotonic_now() >= deadline) return false;
+      const double left = deadline - monotonic_now();
+      if (left <= 0) return false;
+      wait_fd(-1, 0, std::min(kNoisePause, left));
     }
   }
 
@@ -109,6 +121,11 @@ class Rfc2217Port : public SerialPort {
     return !closed_ && protocol_.carrier();
   }
 
+  bool connected() override {
+    pump();
+    return !closed_;
+  }
+
   void set_baud(int baud) override {
     if (baud <= 0) throw RunError(kIllegalFunctionCall, "baud rate " + std::to_string(baud));
     send_raw(protocol_.baud_setting(baud));
@@ -117,19 +134,25 @@ class Rfc2217Port : public SerialPort {
   void close() override {
     if (fd_) ::shutdown(fd_.get(), SHUT_RDWR);
     fd_.close();
+    lock_.close();
     closed_ = true;
   }
 
  private:
-  // Takes whatever the server has sent, without waiting, and answers its
-  // negotiation.
+  // Takes what the server has sent, without waiting and at most kPumpBytes,
+  // and answers its negotiation. Nothing is taken while kMaxBuffered of line
+  // data waits for the reader.
   void pump() {
-    if (closed_) return;
+    if (closed_ || monotonic_now() < quiet_until_) return;
+    const std::size_t data_before = protocol_.received().size();
+    const bool carrier_before = protocol_.carrier();
     char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::recv(fd_.get(), buffer, sizeof buffer, 0);
+    std::size_t budget = kPumpBytes;
+    while (budget > 0 && protocol_.received().size() < kMaxBuffered) {
+      const ssize_t n = ::recv(fd_.get(), buffer, std::min(sizeof buffer, budget), 0);
       if (n > 0) {
         protocol_.receive(std::string_view(buffer, static_cast<std::size_t>(n)));
+        budget -= static_cast<std::size_t>(n);
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -138,6 +161,8 @@ class Rfc2217Port : public SerialPort {
       closed_ = true;
       break;
     }
+    if (budget < kPumpBytes && protocol_.received().size() == data_before && protocol_.carrier() == carrier_before)
+      quiet_until_ = monotonic_now() + kNoisePause;
     const std::string replies = protocol_.take_replies();
     if (!replies.empty()) send_raw(replies);
   }
@@ -151,6 +176,9 @@ class Rfc2217Port : public SerialPort {
       if (closed_) return false;
       const double left = deadline - monotonic_now();
       if (left <= 0 || wait_fd(fd_.get(), POLLIN, left) <= 0) return done();
+      pump();
+      if (done() || closed_) return done();
+      wait_fd(-1, 0, std::min(kNoisePause, deadline - monotonic_now()));
     }
   }
 
@@ -164,8 +192,10 @@ class Rfc2217Port : public SerialPort {
   }
 
   OwnedFd fd_;
+  OwnedFd lock_;
   Rfc2217ClientProtocol protocol_;
   bool closed_ = false;
+  double quiet_until_ = 0;  // monotonic; no look at the socket before it
 };
 
 }  // namespace
@@ -199,8 +229,11 @@ std::optional<Rfc2217Address> parse_rfc2217_setting(const std::string& setting) 
   return a;
 }
 
-std::unique_ptr<SerialPort> open_rfc2217_port(const Rfc2217Address& address, const Rfc2217Timeouts& timeouts) {
-  auto port = std::make_unique<Rfc2217Port>(connect_to(address, timeouts.connect));
+std::unique_ptr<SerialPort> open_rfc2217_port(const Rfc2217Address& address, const Rfc2217Timeouts& timeouts,
+                                              const std::string& lock_dir) {
+  // Locked before connecting: a second program leaves the server alone.
+  OwnedFd lock = lock_network_port(lock_dir, address.host, address.port);
+  auto port = std::make_unique<Rfc2217Port>(connect_to(address, timeouts.connect), std::move(lock));
   if (!port->negotiate(timeouts))
     throw RunError(kDeviceUnavailable, address.host + ":" + address.port + " is not an RFC 2217 server");
   return port;

@@ -25,8 +25,11 @@ struct Rfc2217Timeouts {
 
 // Connects, negotiates the option, sets 2400 baud, 7 data bits, even parity,
 // 1 stop bit and asks for modem state reports, then waits (bounded) for the
-// first report so the carrier is known. A refused connection, a server that
-// does not speak the option, a bad host: RunError(68).
-std::unique_ptr<SerialPort> open_rfc2217_port(const Rfc2217Address& address, const Rfc2217Timeouts& timeouts = {});
+// first report so the carrier is known. The port's lock file in `lock_dir`
+// (empty: the default directory) is taken first. A port another program
+// holds, a refused connection, a server that does not speak the option, a
+// bad host: RunError(68).
+std::unique_ptr<SerialPort> open_rfc2217_port(const Rfc2217Address& address, const Rfc2217Timeouts& timeouts = {},
+                                              const std::string& lock_dir = {});
 
 }  // namespace kv::platform

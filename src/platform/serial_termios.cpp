@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "base/run_error.h"
+#include "platform/port_lock.h"
 #include "platform/serial_io.h"
 
 namespace kv::platform {
@@ -65,7 +66,10 @@ class TermiosPort : public SerialPort {
       if (n > 0) return static_cast<std::size_t>(n);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-      // End of file or an I/O error: the device went away (a USB adapter
+      // Raw mode with VMIN 0 and VTIME 0 returns 0 when nothing is waiting,
+      // exactly as at a hang-up; only poll() tells the two apart.
+      if (n == 0 && !hung_up()) return 0;
+      // A hang-up or an I/O error: the device went away (a USB adapter
       // pulled, the other side of a pseudo-terminal closed).
       gone_ = true;
       return 0;
@@ -96,6 +100,11 @@ class TermiosPort : public SerialPort {
         POLLHUP | POLLERR | POLLNVAL, kWriteRoomSeconds, "serial port");
   }
 
+  bool connected() override {
+    if (fd_ && !gone_ && hung_up()) gone_ = true;
+    return fd_ && !gone_;
+  }
+
   bool carrier() override {
     if (!fd_ || gone_) return false;
     int lines = 0;
@@ -119,6 +128,11 @@ class TermiosPort : public SerialPort {
   void close() override { fd_.close(); }
 
  private:
+  bool hung_up() {
+    const int revents = wait_fd(fd_.get(), POLLIN, 0);
+    return revents < 0 || (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
   OwnedFd fd_;
   bool gone_ = false;
 };
@@ -133,6 +147,9 @@ std::unique_ptr<SerialPort> open_termios_port(const std::string& path) {
   } while (raw < 0 && errno == EINTR);
   if (raw < 0) throw RunError(kDeviceUnavailable, path);
   OwnedFd fd(raw);
+  // Before touching the line: the program that holds the port keeps its
+  // settings.
+  lock_device(fd.get(), path);
   termios t{};
   if (!::isatty(fd.get()) || ::tcgetattr(fd.get(), &t) != 0)
     throw RunError(kDeviceUnavailable, path + ": not a serial device");

@@ -17,6 +17,14 @@ void Parser::end_subnegotiation(std::vector<Event>& out) {
   sub_.clear();
 }
 
+void Parser::take_sub_byte(char c) {
+  sub_.push_back(c);
+  if (sub_.size() > kMaxSubnegotiation + 1) {  // the option byte, then the payload
+    sub_.clear();
+    state_ = State::Data;
+  }
+}
+
 void Parser::feed(std::string_view input, std::vector<Event>& out) {
   for (char c : input) {
     const auto b = static_cast<std::uint8_t>(c);
@@ -53,12 +61,12 @@ void Parser::feed(std::string_view input, std::vector<Event>& out) {
         if (b == kIac)
           state_ = State::SubIac;
         else
-          sub_.push_back(c);
+          take_sub_byte(c);
         break;
       case State::SubIac:
         if (b == kIac) {
-          sub_.push_back(c);
           state_ = State::Sub;
+          take_sub_byte(c);
         } else if (b == kSe) {
           end_subnegotiation(out);
           state_ = State::Data;
@@ -90,8 +98,10 @@ std::string negotiation(std::uint8_t command, std::uint8_t option) {
 }
 
 std::string subnegotiation(std::uint8_t option, std::string_view payload) {
-  std::string out{static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(option)};
-  out += escape(payload);
+  std::string out{static_cast<char>(kIac), static_cast<char>(kSb)};
+  // The option byte is doubled like the payload: option 255 would otherwise
+  // read as the IAC that ends the subnegotiation.
+  out += escape(std::string(1, static_cast<char>(option)) + std::string(payload));
   out.push_back(static_cast<char>(kIac));
   out.push_back(static_cast<char>(kSe));
   return out;

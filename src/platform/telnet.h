@@ -3,6 +3,7 @@
 // encoders for commands, subnegotiations and escaped data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ struct Event {
   std::string bytes;
 };
 
+// The longest subnegotiation payload kept. A Com Port subnegotiation has a
+// few bytes; one that runs past this (an IAC SB never closed) is cut here:
+// it is dropped and the bytes after the cut are read as data again.
+inline constexpr std::size_t kMaxSubnegotiation = 256;
+
 // A state machine over the incoming bytes: a command or subnegotiation split
 // across reads is completed by the next feed.
 class Parser {
@@ -54,6 +60,9 @@ class Parser {
   // Hands on the subnegotiation gathered so far and forgets it.
   void end_subnegotiation(std::vector<Event>& out);
   void emit_data(char c, std::vector<Event>& out);
+  // One byte of a subnegotiation; past kMaxSubnegotiation the whole of it
+  // is dropped.
+  void take_sub_byte(char c);
 
   State state_ = State::Data;
   Event::Kind pending_ = Event::Kind::Will;
@@ -64,7 +73,7 @@ class Parser {
 std::string escape(std::string_view data);
 // IAC + command + option.
 std::string negotiation(std::uint8_t command, std::uint8_t option);
-// IAC SB option payload IAC SE, the payload escaped.
+// IAC SB option payload IAC SE, the option and the payload escaped.
 std::string subnegotiation(std::uint8_t option, std::string_view payload);
 
 }  // namespace kv::platform::telnet

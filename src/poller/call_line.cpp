@@ -27,6 +27,20 @@ bool CallLine::past_time_limit() { return clock_.monotonic() > times_.time_limit
 
 void CallLine::fail() { throw PollFailure{}; }
 
+void CallLine::report(std::string_view text) {
+  log_.line("    " + std::string(text) + " - Timer: " + item(elapsed()));
+  std::string shown(text.substr(0, kReportWidth));
+  shown.resize(kReportWidth, ' ');
+  screen_.locate(kReportRow, kReportColumn);
+  screen_.print(shown);
+}
+
+void CallLine::fail_on_escape() {
+  if (!esc_pressed()) return;
+  report("ESC pressed");
+  fail();
+}
+
 void CallLine::fail_if_past_time_limit() {
   if (past_time_limit()) fail();
 }
@@ -41,7 +55,7 @@ long CallLine::whole_seconds() { return static_cast<long>(std::floor(clock_.mono
 void CallLine::timed_wait(double seconds) {
   const double target = clock_.monotonic() + seconds;
   for (;;) {
-    if (esc_pressed()) fail();
+    fail_on_escape();
     const double left = target - clock_.monotonic();
     if (left < 1e-6) return;
     clock_.sleep(std::min(kWaitSlice, left));
@@ -52,10 +66,13 @@ bool CallLine::take_input(std::string& into) {
   bool got = false;
   statements_.stmt(2010, [&] {
     char buffer[512];
-    for (;;) {
+    // At most kTakeMost a call: a line that floods still leaves the reader
+    // time to look at the carrier, the keyboard and the clock.
+    for (std::size_t taken = 0; taken < kTakeMost;) {
       const std::size_t n = port_->read(buffer, sizeof buffer);
       if (n == 0) break;
       into.append(buffer, n);
+      taken += n;
       got = true;
       if (n < sizeof buffer) break;
     }
@@ -70,11 +87,13 @@ void CallLine::wait_input(double seconds) {
 bool CallLine::carrier() {
   bool present = false;
   statements_.stmt(2030, [&] { present = port_->carrier(); });
+  if (present) carrier_seen_ = true;
   return present;
 }
 
 void CallLine::lower_speed() {
   statements_.stmt(2040, [&] { port_->set_baud(1200); });
+  report("Speed lowered to 1200 baud");
 }
 
 void CallLine::show_modem_command(std::string_view command) {
@@ -109,6 +128,9 @@ std::string CallLine::read_modem_line() {
     bool progressed = false;
     if (arrived) {
       last = clock_.monotonic();
+      // Modem replies are short: a buffer this long without its line end is
+      // noise, and only its tail can still hold the start of a reply.
+      if (buffer.size() > kMaxModemBuffer) buffer.erase(0, buffer.size() - kModemTailKept);
     } else if (auto end = buffer.find("\r\n"); end != std::string::npos) {
       progressed = true;
       if (end == 0) {
@@ -125,12 +147,16 @@ std::string CallLine::read_modem_line() {
         return reply;
       }
     }
-    if (esc_pressed()) fail();
+    fail_on_escape();
+    fail_if_past_time_limit();  // a line that never goes quiet cannot outlast the call
     // 3 seconds after the last character or 30 after the start.
     const double deadline = std::min(last + 3, start + 30);
     const double now = clock_.monotonic();
     if (now >= deadline) return {};
-    if (!arrived && !progressed) wait_input(std::min(kWaitSlice, deadline - now));
+    if (arrived)
+      clock_.sleep(std::min(kLineGather, deadline - now));  // let the rest of the reply come
+    else if (!progressed)
+      wait_input(std::min(kWaitSlice, deadline - now));
   }
 }
 
@@ -153,15 +179,28 @@ std::string CallLine::read_register_line(double char_timeout) {
       arrival.note(line.size(), clock_.monotonic());
     }
     if (!carrier()) {
-      log_.line("    Line Dropped - Timer: " + item(elapsed()));
-      fail();
+      if (carrier_seen_) {
+        report("Line Dropped");
+        fail();
+      }
+      // A line that never had carrier did not drop: its cable or port lacks
+      // carrier detect (the port's "nocd" setting tells the poller so). It
+      // gets the read's own time-out to come up first, since a network port
+      // in the middle may pass on the far end's carrier late.
+      if (whole_seconds() - start > timeout) {
+        report("Line has no carrier detect");
+        fail();
+      }
     }
-    if (esc_pressed()) fail();
+    fail_on_escape();
+    fail_if_past_time_limit();
     if (auto cr = line.find('\r'); cr != std::string::npos) {
       line.resize(cr);
       expected_line_length_ = cr + 1;
       return line;
     }
+    // No register line is this long: keep its start, drop the flood.
+    if (line.size() > kMaxRegisterLine) line.resize(kMaxRegisterLine);
     const long now = whole_seconds();
     if (now - start >= 30 || now - last > timeout) return line;
     if (arrived)
@@ -193,8 +232,11 @@ void CallLine::wait_for_carrier(double limit) {
   const double start = clock_.monotonic();
   for (;;) {
     if (carrier()) return;
-    if (clock_.monotonic() - start > limit) fail();
-    if (esc_pressed()) fail();
+    if (clock_.monotonic() - start > limit) {
+      report("Dial failed: no carrier detect " + std::to_string(static_cast<long>(limit)) + " seconds after the dial");
+      fail();
+    }
+    fail_on_escape();
     clock_.sleep(kWaitSlice);
   }
 }

@@ -3,6 +3,8 @@
 //
 // Every wait polls the keyboard (ESC fails the poll) and waits on the port
 // or the clock in short slices, so a silent line costs no processor time.
+// The line readers also fail as soon as the call time limit passes, so a
+// line that never goes quiet cannot hold the call past it.
 // All time-outs and the call time limit are measured on the monotonic clock.
 // "Fail" throws PollFailure.
 #pragma once
@@ -30,7 +32,10 @@ class CallLine {
   CallLine(platform::Clock& clock, platform::Keyboard& keyboard, platform::Screen& screen, CommLog& log,
            Statements& statements, CallClock& times);
 
-  void attach(std::unique_ptr<platform::SerialPort> port) { port_ = std::move(port); }
+  void attach(std::unique_ptr<platform::SerialPort> port) {
+    port_ = std::move(port);
+    carrier_seen_ = false;
+  }
   bool attached() const { return port_ != nullptr; }
   void close();
 
@@ -52,13 +57,21 @@ class CallLine {
   // One register line without its CR (anything after the CR is dropped), or
   // what came before `char_timeout` seconds (2 when 0 is given) without a
   // character or 30 seconds in all. A lost carrier logs "Line Dropped" and
-  // fails.
+  // fails; a carrier never present since the port was opened fails once the
+  // character time-out has passed without it, logging "Line has no carrier
+  // detect" instead. A line longer than kMaxRegisterLine keeps
+  // its start.
   std::string read_register_line(double char_timeout);
   bool carrier();
-  // Waits until the carrier is present; fails after `limit` seconds.
+  // Waits until the carrier is present; fails after `limit` seconds, saying
+  // so in the log.
   void wait_for_carrier(double limit);
-  // The speed fall-back: the port runs at 1200 baud from now on.
+  // The speed fall-back: the port runs at 1200 baud from now on (logged).
   void lower_speed();
+  // A fault or the cause of a failure, for the person reading the log: "    "
+  // + text + " - Timer: " + elapsed in the log, the text on the screen at
+  // row kReportRow, column kReportColumn.
+  void report(std::string_view text);
 
   const std::string& last_command() const { return last_command_; }
 
@@ -66,6 +79,8 @@ class CallLine {
   [[noreturn]] void fail();
   void fail_if_past_time_limit();
   bool esc_pressed();
+  // ESC fails the poll, saying so.
+  void fail_on_escape();
   // Appends whatever has arrived; true when something did.
   bool take_input(std::string& into);
   void wait_input(double seconds);
@@ -83,7 +98,21 @@ class CallLine {
   std::unique_ptr<platform::SerialPort> port_;
   std::string last_command_;
   std::size_t expected_line_length_ = 0;  // the last register line, with its CR
+  bool carrier_seen_ = false;             // since the port was attached
 };
+
+// Where report() shows its text: the free row of the status box.
+inline constexpr int kReportRow = 13;
+inline constexpr int kReportColumn = 8;
+inline constexpr std::size_t kReportWidth = 64;
+// What one look at the port takes at most.
+inline constexpr std::size_t kTakeMost = 4096;
+// The line readers' own bounds. A register line (a data block with its
+// header and checksum) is well under 300 characters; modem replies are a
+// few words.
+inline constexpr std::size_t kMaxRegisterLine = 2048;
+inline constexpr std::size_t kMaxModemBuffer = 1024;
+inline constexpr std::size_t kModemTailKept = 256;
 
 // The slice a wait sleeps between two looks at the keyboard.
 inline constexpr double kWaitSlice = 0.05;

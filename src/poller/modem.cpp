@@ -15,6 +15,7 @@ bool reset_modem(CallLine& line, const std::string& reset_suffix) {
     const std::string reply = line.read_modem_line();
     if (reply == "OK") return true;
     if (reply == "ERROR") {
+      line.report("Modem reset answered ERROR");
       line.timed_wait(1);
       line.send_modem_command("");
       line.timed_wait(1);
@@ -32,7 +33,10 @@ DialResult dial(CallLine& line, platform::Screen& screen, CommLog& log, const st
   log.line("    Dialing " + number + "  - Timer:" + item(line.elapsed()));
 
   while (!reset_modem(line, reset_suffix)) {
-    if (result.speed_fallbacks != 0) throw PollFailure{};
+    if (result.speed_fallbacks != 0) {
+      line.report("Dial failed: no OK to the modem reset at 2400 or 1200 baud");
+      throw PollFailure{};
+    }
     ++result.speed_fallbacks;
     line.lower_speed();
   }
@@ -43,7 +47,10 @@ DialResult dial(CallLine& line, platform::Screen& screen, CommLog& log, const st
     line.send_modem_command("ATS7=55");
     line.timed_wait(1);
     if (line.read_modem_line() == "OK") break;
-    if (std::floor(line.elapsed()) - ok_at > 5) throw PollFailure{};
+    if (std::floor(line.elapsed()) - ok_at > 5) {
+      line.report("Dial failed: no OK from the modem to ATS7=55 within 5 seconds");
+      throw PollFailure{};
+    }
   }
 
   line.read_modem_line();

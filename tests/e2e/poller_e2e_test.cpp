@@ -19,6 +19,7 @@
 
 #include "frame/block_file.h"
 #include "poller/poll_test_files.h"
+#include "support/child_process.h"
 #include "support/fake_env.h"
 #include "support/run_process.h"
 
@@ -29,54 +30,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// The simulator as a child process serving one call.
-class RegsimProcess {
- public:
-  RegsimProcess(const std::string& dir, const std::vector<std::string>& options) {
-    const std::string program = testing::bin_path("regsim");
-    const std::string port_file = dir + "regsim.port";
-    log_file_ = dir + "regsim.log";
-    std::vector<std::string> args = {program, "--listen", "127.0.0.1:0", "--port-file", port_file, "--once"};
-    args.insert(args.end(), options.begin(), options.end());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 500 && pid_ != 0 && port_.empty(); ++i) {
-      std::ifstream in(port_file);
-      std::getline(in, port_);
-      if (port_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~RegsimProcess() { stop(); }
-
-  const std::string& port() const { return port_; }
-  void stop() {
-    if (pid_ == 0) return;
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (waitpid(pid_, &status, WNOHANG) == 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, &status, 0);
-    }
-    pid_ = 0;
-  }
-  std::string log() const {
-    std::ifstream in(log_file_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  pid_t pid_ = 0;
-  std::string port_;
-  std::string log_file_;
-};
+using testing::RegsimProcess;
 
 double children_cpu_seconds() {
   rusage usage{};
@@ -120,6 +74,7 @@ class PollerProcess : public ::testing::Test {
     env.emplace("KV_BLOCK", fake.path("KVBLOCK"));
     env.emplace("KV_COM1", "rfc2217://127.0.0.1:" + sim.port());
     env.emplace("KV_KEYS", "");
+    env.emplace("KV_LOCK_DIR", fake.dir());  // the port's lock file in the test's directory
     const double cpu_before = children_cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     result = testing::run_process({testing::bin_path("kv0pncr3")}, fake.dir(), env, 170);

@@ -96,6 +96,22 @@ TEST_F(PtyLine, ReadNeverWaits) {
   EXPECT_LT(serial_io::monotonic_now() - start, 0.05);
 }
 
+// Raw mode with VMIN 0 and VTIME 0 makes read() give 0 on a silent line, the
+// same as at a hang-up: the port must go on working after any number of them.
+TEST_F(PtyLine, EmptyReadsLeaveThePortWorking) {
+  char buf[16];
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(port_->read(buf, sizeof buf), 0u);
+    EXPECT_FALSE(port_->wait_readable(0.02));
+    const std::string command = "ATZ" + std::to_string(round) + "\r";
+    port_->write(command);
+    EXPECT_EQ(read_master(command.size()), command) << "round " << round;
+    const std::string reply = "\r\nOK\r\n";
+    ASSERT_EQ(::write(master_, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    EXPECT_EQ(read_port(reply.size()), reply) << "round " << round;
+  }
+}
+
 TEST_F(PtyLine, SpeedFallBackSets1200) {
   port_->set_baud(1200);
   termios t = slave_settings();

@@ -2,6 +2,7 @@
 // and a fake clock: their time-outs cost no real time.
 #include "poller/call_line.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "line_fixture.h"
@@ -123,9 +124,35 @@ TEST_F(RegisterLine, LostCarrierIsLoggedAndFails) {
   EXPECT_EQ(comm_log().rfind("    Line Dropped - Timer:  5 ", 0), 0u) << comm_log();
 }
 
-TEST_F(RegisterLine, DirectCableWithoutCarrierDetectDropsAtOnce) {
+// A line that never showed carrier did not drop: the log and the screen say
+// what is missing, so an installer knows to set "nocd" on the port.
+// The carrier gets the read's time-out to come up (a port in the middle may
+// report it late); data meanwhile is read.
+TEST_F(RegisterLine, DirectCableWithoutCarrierDetectSaysSo) {
+  port.feed_after(1.0, "T0001\r");
+  EXPECT_EQ(line.read_register_line(3), "T0001");
+  const double start = fake.clock.monotonic();
   EXPECT_THROW(line.read_register_line(3), PollFailure);
-  EXPECT_EQ(comm_log(), "    Line Dropped - Timer:  0 \r\n");
+  EXPECT_GT(since(start), 3.0);
+  EXPECT_LT(since(start), 4.1);
+  EXPECT_THAT(comm_log(), ::testing::MatchesRegex("    Line has no carrier detect - Timer:  [0-9.]+ \r\n"));
+  EXPECT_EQ(fake.row(13), "       Line has no carrier detect");
+}
+
+TEST_F(RegisterLine, ACarrierThatComesUpLateIsNoFault) {
+  port.carrier_after(1.5, true);
+  port.feed_after(2.0, "H48\r");
+  EXPECT_EQ(line.read_register_line(3), "H48");
+}
+
+TEST_F(RegisterLine, ACarrierSeenOnceAndLostIsADrop) {
+  port.set_carrier(true);
+  port.feed("H48\r");
+  EXPECT_EQ(line.read_register_line(2), "H48");
+  port.carrier_after(1.0, false);
+  EXPECT_THROW(line.read_register_line(2), PollFailure);
+  EXPECT_EQ(comm_log(), "    Line Dropped - Timer:  1 \r\n");
+  EXPECT_EQ(fake.row(13), "       Line Dropped");
 }
 
 TEST_F(RegisterLine, EscapeFails) {

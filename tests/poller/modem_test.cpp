@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "line_fixture.h"
 
 namespace kv::poller {
@@ -81,6 +83,69 @@ TEST_F(Dial, NoCarrierFiftySecondsAfterTheDialFails) {
   EXPECT_THROW(dial_store(), PollFailure);
   EXPECT_NE(port.written().find("ATQ1TD5551234\r"), std::string::npos);
 }
+
+// Faults the dial got over reach the log, not only the screen.
+TEST_F(Dial, RecoveredFaultsAreLogged) {
+  port.on_write([](testing::FakeSerialPort& p, std::string_view bytes) {
+    if (bytes == "ATZ\r" && p.baud() == 2400) p.feed_after(0.05, "\r\nERROR\r\n");
+    if (bytes == "ATZ\r" && p.baud() == 1200) p.feed_after(0.05, "\r\nOK\r\n");
+    if (bytes == "ATS7=55\r") p.feed_after(0.05, "\r\nOK\r\n");
+    if (bytes.rfind("ATQ1TD", 0) == 0) p.carrier_after(5, true);
+  });
+  EXPECT_EQ(dial_store().speed_fallbacks, 1);
+  const std::string log = comm_log();
+  std::size_t errors = 0;
+  for (std::size_t at = log.find("    Modem reset answered ERROR - Timer: "); at != std::string::npos;
+       at = log.find("    Modem reset answered ERROR - Timer: ", at + 1))
+    ++errors;
+  EXPECT_EQ(errors, 3u) << log;
+  EXPECT_NE(log.find("    Speed lowered to 1200 baud - Timer: "), std::string::npos) << log;
+  EXPECT_EQ(log.rfind("    Dialing 5551234  - Timer: 0 \r\n", 0), 0u) << log;  // the fixed line first, unchanged
+}
+
+// Each way a dial fails leaves its reason in the log and on the screen.
+struct DialFailure {
+  const char* name;
+  std::function<void(testing::FakeSerialPort&, testing::FakeEnv&)> script;
+  const char* reason;
+};
+
+class DialFails : public Dial, public ::testing::WithParamInterface<DialFailure> {};
+
+TEST_P(DialFails, SaysWhy) {
+  GetParam().script(port, fake);
+  EXPECT_THROW(dial_store(), PollFailure);
+  const std::string log = comm_log();
+  EXPECT_NE(log.find("    " + std::string(GetParam().reason) + " - Timer: "), std::string::npos) << log;
+  EXPECT_EQ(fake.row(13), "       " + std::string(GetParam().reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, DialFails,
+                         ::testing::Values(DialFailure{"ResetErrorAtBothSpeeds",
+                                                       [](testing::FakeSerialPort& p, testing::FakeEnv&) {
+                                                         p.reply_to("ATZ\r", "ATZ\r\r\nERROR\r\n", 0.05, 0);
+                                                       },
+                                                       "Dial failed: no OK to the modem reset at 2400 or 1200 baud"},
+                                           DialFailure{"CarrierWaitSettingRefused",
+                                                       [](testing::FakeSerialPort& p, testing::FakeEnv&) {
+                                                         p.reply_to("ATZ\r", "\r\nOK\r\n", 0.05, 0);
+                                                         p.reply_to("ATS7=55\r", "\r\nERROR\r\n", 0.05, 0);
+                                                       },
+                                                       "Dial failed: no OK from the modem to ATS7=55 within 5 seconds"},
+                                           DialFailure{"NoCarrierAfterTheDial",
+                                                       [](testing::FakeSerialPort& p, testing::FakeEnv&) {
+                                                         p.reply_to("ATZ\r", "\r\nOK\r\n", 0.05, 0);
+                                                         p.reply_to("ATS7=55\r", "\r\nOK\r\n", 0.05, 0);
+                                                       },
+                                                       "Dial failed: no carrier detect 50 seconds after the dial"},
+                                           DialFailure{"EscapePressed",
+                                                       [](testing::FakeSerialPort&, testing::FakeEnv& f) {
+                                                         f.keys.push_script("{WAIT 1}{ESC}");
+                                                       },
+                                                       "ESC pressed"}),
+                         [](const ::testing::TestParamInfo<DialFailure>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(Dial, EscapeWhileWaitingForTheModemFails) {
   fake.keys.push_script("{WAIT 1}{ESC}");

@@ -1,0 +1,10 @@
+// libFuzzer target: scripts/fuzz.sh rfc2217_server
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/rfc2217_server_entry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (!kv::fuzz::rfc2217_server_entry(data, size)) __builtin_trap();
+  return 0;
+}
