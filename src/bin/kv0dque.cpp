@@ -1,12 +1,15 @@
+#include <cstdlib>
 #include <iostream>
 
 #include "frame/job.h"
 #include "platform/command_line.h"
 #include "platform/files.h"
 #include "tools/companions.h"
+#include "tools/night_command.h"
 
 // kv0dque --init stores="1 2" jobs="KV0PNCR3 KV0DNCR3" poll_date=0104 year_text=1988
 // writes a new queue file; without arguments the queue runs its next step.
+// kv0dque night --config FILE runs the night of the installation.
 static int init_queue(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\n";
@@ -27,17 +30,30 @@ int main(int argc, char** argv) {
       "kv0dque", "job queue: runs a list of jobs for a list of stores (queue file KVDQUE)", nullptr};
   static constexpr kv::platform::OptionSpec kOptions[] = {
       {"init", 0, nullptr, "write a new queue file from the KEY=VALUE arguments (stores, jobs, poll_date, year_text)"},
+      {"config", 'c', "FILE", "with the operand night: the night's settings (docs/night.md)"},
   };
   const kv::platform::ProgramTexts texts{
-      "kv0dque", "[--init KEY=VALUE...]",
+      "kv0dque", "[--init KEY=VALUE... | night --config FILE]",
       "Job queue: runs a list of jobs for a list of stores (queue file KVDQUE in the current directory).\n"
-      "Without arguments it runs the queue's next step, started by a hand-off.\n"};
+      "Without arguments it runs the queue's next step, started by a hand-off.\n"
+      "'night --config FILE' runs the night of the whole installation: exit status 0 when every store\n"
+      "finished its night, 1 when some store did not, 2 for settings the night cannot use.\n"};
   const auto line = kv::platform::read_command_line(argc, argv, texts, kOptions);
   if (line.exit_status) return *line.exit_status;
   if (line.has("init")) return init_queue(line.operands);
-  if (!line.operands.empty()) {
-    return kv::platform::usage_error(texts, "arguments need --init, got '" + line.operands.front() + "'", std::cerr);
+  if (line.operands.size() == 1 && line.operands.front() == "night") {
+    if (!line.has("config")) return kv::platform::usage_error(texts, "night needs --config FILE", std::cerr);
+    return kv::tools::run_night_command(line.value("config"));
   }
-  return kv::run_job_program(kInfo,
-                             [](kv::platform::Env& env, kv::Block& block) { return kv::tools::run_dque(env, block); });
+  if (!line.operands.empty()) {
+    return kv::platform::usage_error(texts, "arguments need --init or night, got '" + line.operands.front() + "'",
+                                     std::cerr);
+  }
+  // Started by a chain of the night: the block goes back to the supervisor.
+  const char* night_return = std::getenv("KV_NIGHT_RETURN");
+  const bool returning = night_return && *night_return;
+  return kv::run_job_program(kInfo, [&](kv::platform::Env& env, kv::Block& block) {
+    if (returning) return kv::tools::run_night_return(env, block, night_return);
+    return kv::tools::run_dque(env, block);
+  });
 }

@@ -57,8 +57,11 @@ std::vector<std::string> marker_lines(const std::string& operation_marker) {
 }
 
 void append_error_log(platform::FileSystem& fs, const std::vector<std::string>& lines) {
+  // One write: an entry stays whole when several jobs log at once.
+  std::string entry;
+  for (const auto& line : lines) entry += line + "\r\n";
   auto log = fs.open_append("KVDELOG");
-  for (const auto& line : lines) log->write(line + "\r\n");
+  log->write(entry);
   log->flush();
 }
 

@@ -31,6 +31,9 @@ struct Env {
   Locks* locks = nullptr;                  // none: jobs take no store lock
   std::string block_path = "KVBLOCK";      // KV_BLOCK
   std::string access_code = "4817302651";  // KV_ACCESS_CODE
+  // KV_COMM_LOG: the poller writes the call to this file (exact path)
+  // instead of KVDCOMX; the night supervisor appends it to KVDCOMX whole.
+  std::string comm_log;
   // KV_NOW was set: a hand-off sets it to the suite's current time, so the
   // next program runs on from here.
   bool pass_clock = false;

@@ -1,6 +1,7 @@
 // Sequential text files. Writes go straight to the file (no buffer that a
 // hand-off by exec could lose); reads are buffered.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,15 +16,22 @@ namespace {
 
 class PosixTextWriter : public TextWriter {
  public:
-  PosixTextWriter(Fd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+  PosixTextWriter(Fd fd, std::string path, bool append) : fd_(std::move(fd)), path_(std::move(path)), append_(append) {}
   void write(std::string_view bytes) override {
-    if (int err = write_full(fd_.get(), bytes.data(), bytes.size())) throw_os_error(err, path_);
+    // An append is one write under the file's lock: processes that share a
+    // log (several stores polled at once) never cut into each other's text.
+    if (append_)
+      while (::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {}
+    const int err = write_full(fd_.get(), bytes.data(), bytes.size());
+    if (append_) ::flock(fd_.get(), LOCK_UN);
+    if (err) throw_os_error(err, path_);
   }
   void flush() override {}
 
  private:
   Fd fd_;
   std::string path_;
+  bool append_;
 };
 
 class PosixTextReader : public TextReader {
@@ -82,7 +90,7 @@ class PosixTextReader : public TextReader {
 std::unique_ptr<TextWriter> open_posix_writer(const std::string& path, bool append) {
   int fd = open_retrying(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
   if (fd < 0) throw_os_error(errno, path);
-  return std::make_unique<PosixTextWriter>(Fd(fd), path);
+  return std::make_unique<PosixTextWriter>(Fd(fd), path, append);
 }
 
 std::unique_ptr<TextReader> open_posix_reader(const std::string& path) {

@@ -4,8 +4,8 @@
 
 namespace kv::poller {
 
-void CommLog::open(const std::string& path) {
-  statements_.stmt(700, [&] { writer_ = fs_.open_append(path); });
+void CommLog::open(const std::string& path, platform::PathMode mode) {
+  statements_.stmt(700, [&] { writer_ = fs_.open_append(path, mode); });
 }
 
 void CommLog::write(std::string_view text) {

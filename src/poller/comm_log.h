@@ -16,7 +16,7 @@ class CommLog {
  public:
   CommLog(platform::FileSystem& fs, Statements& statements) : fs_(fs), statements_(statements) {}
 
-  void open(const std::string& path);
+  void open(const std::string& path, platform::PathMode mode = platform::PathMode::Suite);
   bool is_open() const { return writer_ != nullptr; }
   // Text without a line end.
   void write(std::string_view text);

@@ -58,7 +58,7 @@ void PollerJob::call() {
   block().store_ext = row[7];
   block().poll_result.clear();
   times_.call_start = clock().monotonic();
-  stmt(170, [&] { log_.open(block().data_dir + "KVDCOMX"); });
+  stmt(170, [&] { open_comm_log(); });
   log_.line("Store: " + block().store_ext + " Date: " + date_text() + " Time: " + time_text() + " Call #: " + row[1]);
   draw_status_box(screen());
   connect();
@@ -191,9 +191,16 @@ void PollerJob::mark_polled(int position) {
   flags[static_cast<std::size_t>(position - 1)] = 'X';
 }
 
+void PollerJob::open_comm_log() {
+  if (env().comm_log.empty())
+    log_.open(block().data_dir + "KVDCOMX");
+  else
+    log_.open(env().comm_log, platform::PathMode::Exact);
+}
+
 void PollerJob::completion() {
   completing_ = true;
-  if (!log_.is_open()) stmt(800, [&] { log_.open(block().data_dir + "KVDCOMX"); });
+  if (!log_.is_open()) stmt(800, [&] { open_comm_log(); });
   if (line_.past_time_limit()) log_.line("    Max Time Expired");
   const float elapsed = static_cast<float>(line_.elapsed());
   log_.line(std::string("    Poll Completed - Status: ") +

@@ -45,6 +45,9 @@ class PollerJob : public Job {
   bool already_polled(int position);
   void mark_polled(int position);
   [[noreturn]] void completion();
+  // KVDCOMX of the data directory, or the call's own log when the night
+  // supervisor names one (KV_COMM_LOG).
+  void open_comm_log();
   std::array<Text, kStoreFields>& store_row();
   std::string store_path(const std::string& stem);
 

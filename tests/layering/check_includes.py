@@ -23,6 +23,8 @@ ALLOWED = {
     "wire": {"base"},      # the register-line codec shared by poller and simulator
     "formula": {"base"},   # the internal totals' formula engine: no jobs, no screens
     **{job: SHARED for job in JOBS},
+    # The night supervisor runs the jobs as programs: every shared floor, no job.
+    "night": SHARED,
     "tools": None,         # above everything
     "bin": None,
 }

@@ -1,0 +1,51 @@
+// The night of an installation: every store's chain of jobs run as a child
+// program, polls on up to as many lines at once as the night has, the other
+// jobs one at a time as soon as a store's poll is done, a second call at the
+// end for the stores whose first call failed, a state log that lets a
+// stopped night be started again, and a summary.
+//
+// Each step starts the job's program with the store's own block file
+// (night_dir/store-NN.blk). The chain hands control on by exec as always;
+// when it reaches kv0dque, that kv0dque finds KV_NIGHT_RETURN and writes the
+// block there, which tells the supervisor that the step came back. A chain
+// that ends anywhere else (the menu after an error screen, a crash, a kill,
+// a program that cannot start, the time limit) ends its child without that
+// file: the store's night stops there and the others go on.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "night/night_config.h"
+#include "platform/clock.h"
+#include "platform/diagnostics.h"
+#include "platform/files.h"
+#include "platform/processes.h"
+
+namespace kv::night {
+
+// What the night reaches outside itself.
+struct NightHost {
+  platform::FileSystem& fs;
+  platform::Clock& clock;
+  platform::Processes& processes;
+  platform::Diagnostics& diagnostics;
+  std::ostream& out;         // progress and the summary
+  bool pass_clock = false;   // KV_NOW was set: each step starts at the suite's time
+  std::string default_line;  // KV_COM1 of the environment, for a night without lines
+};
+
+// Exit statuses a scheduler acts on.
+constexpr int kNightFinished = 0;
+constexpr int kNightUnfinished = 1;
+constexpr int kNightBadSettings = 2;
+
+// Runs (or, with its state log there, goes on with) the night. A setting
+// the night cannot use is reported on `out` and gives kNightBadSettings.
+int run_night(NightHost& host, const NightConfig& config);
+
+// The night's own directory: night_dir/YYYYMMDD/.
+std::string night_directory(const NightConfig& config);
+
+}  // namespace kv::night

@@ -1,0 +1,349 @@
+// The night supervisor in-process: chains run by a process double on the
+// fake clock, the night's files in a temporary directory.
+#include "night/night_supervisor.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "fake_processes.h"
+#include "frame/block_file.h"
+#include "night/night_journal.h"
+#include "support/fake_env.h"
+
+namespace kv::night {
+namespace {
+
+using testing::FakeChain;
+using ::testing::HasSubstr;
+
+class Night : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installation.run_state = 2;
+    installation.data_dir = fake.dir() + "data/";
+    installation.program_dir = fake.dir() + "bin/";
+    installation.next_program = "KV0000";
+    for (int store = 1; store <= 3; ++store) add_store(store);
+    config.block_path = fake.path("KVBLOCK");
+    config.night_dir = fake.path("night");
+    config.poll_date = "0104";
+    config.year_text = "1988";
+    std::filesystem::create_directories(fake.path("data"));
+    std::filesystem::create_directories(fake.path("night/19880104"));
+  }
+  void add_store(int store) {
+    char ext[8];
+    std::snprintf(ext, sizeof ext, "%03d", store);
+    installation.store_table[static_cast<std::size_t>(store)][6] = "DIRECT";
+    installation.store_table[static_cast<std::size_t>(store)][7] = ext;
+  }
+
+  int run() {
+    save_block(fake.files(), config.block_path, installation);
+    out.str("");
+    NightHost host{fake.files(), fake.clock, processes, fake.diagnostics, out, false, "/dev/ttyS0"};
+    return run_night(host, config);
+  }
+
+  // "store 2 KV0DNCR3" for every chain started, in order.
+  std::vector<std::string> steps() const {
+    std::vector<std::string> out;
+    for (const auto& s : processes.started) {
+      std::string step = "store " + std::to_string(static_cast<int>(s.block.store_number)) + " " + s.request.name;
+      if (s.request.name == "kv0pncr3")
+        step += " call " + s.block.store_table[static_cast<std::size_t>(s.block.store_number)][1];
+      out.push_back(step);
+    }
+    return out;
+  }
+  std::string journal() const { return fake.read_file("night/19880104/state.log"); }
+  std::string summary_row(int store) const {
+    std::istringstream in(fake.read_file("night/19880104/summary.txt"));
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      int n = 0;
+      if (words >> n && n == store) return line;
+    }
+    return "";
+  }
+
+  testing::FakeEnv fake;
+  testing::FakeProcesses processes{fake.clock};
+  Block installation;
+  NightConfig config;
+  std::ostringstream out;
+};
+
+TEST_F(Night, CleanNightRunsEachStoresJobsInOrderWithItsOwnBlock) {
+  EXPECT_EQ(run(), kNightFinished) << out.str();
+  const std::vector<std::string> expected = {"store 1 kv0pncr3 call 1", "store 1 kv0dncr3", "store 2 kv0pncr3 call 1",
+                                             "store 1 kv0int",          "store 2 kv0dncr3", "store 1 kv0close",
+                                             "store 3 kv0pncr3 call 1", "store 2 kv0int",   "store 3 kv0dncr3",
+                                             "store 2 kv0close",        "store 3 kv0int",   "store 3 kv0close"};
+  // One line: the polls follow each other; each store's jobs follow its poll.
+  const auto got = steps();
+  ASSERT_EQ(got.size(), 12u) << out.str();
+  for (int store = 1; store <= 3; ++store) {
+    std::vector<std::string> mine;
+    for (const auto& s : got)
+      if (s.rfind("store " + std::to_string(store) + " ", 0) == 0) mine.push_back(s.substr(8));
+    EXPECT_EQ(mine, (std::vector<std::string>{"kv0pncr3 call 1", "kv0dncr3", "kv0int", "kv0close"}));
+  }
+  EXPECT_EQ(processes.most_polls_at_once, 1);
+  EXPECT_EQ(processes.most_others_at_once, 1);
+  for (const auto& s : processes.started) {
+    const int store = static_cast<int>(s.block.store_number);
+    EXPECT_EQ(s.request.env.at("KV_BLOCK"), fake.path("night/19880104/store-0" + std::to_string(store) + ".blk"));
+    EXPECT_EQ(s.request.program_dir, installation.program_dir);
+    EXPECT_EQ(s.block.next_program, "kv0dque");
+    EXPECT_EQ(s.block.run_state, 2);
+    EXPECT_EQ(s.block.poll_date, "0104");
+    EXPECT_EQ(s.block.year_text, "1988");
+    EXPECT_EQ(s.block.conversion_date, "DAY0104");
+    EXPECT_EQ(s.request.env.at("KV_KEYS"), "");
+    EXPECT_EQ(s.request.env.count("KV_COM1"), s.request.name == "kv0pncr3" ? 1u : 0u);
+  }
+  EXPECT_THAT(journal(), HasSubstr("store 2 KV0PNCR3 call 1 done Y\n"));
+  EXPECT_THAT(journal(), HasSubstr("store 3 KV0CLOSE done\n"));
+  EXPECT_THAT(summary_row(2), HasSubstr(" done  finished"));
+  EXPECT_THAT(out.str(), HasSubstr("3 stores, 3 finished, 0 not finished"));
+  EXPECT_EQ(fake.diagnostics.notices.size(), 3u);
+  EXPECT_TRUE(fake.diagnostics.failures.empty());
+  // The calls' own logs went onto KVDCOMX in call order, whole.
+  EXPECT_EQ(fake.read_file("data/KVDCOMX"),
+            "Store: 001 Call #: 1\r\n    Poll Completed\r\n"
+            "Store: 002 Call #: 1\r\n    Poll Completed\r\n"
+            "Store: 003 Call #: 1\r\n    Poll Completed\r\n");
+  // The night's installation block is left as it was.
+  EXPECT_EQ(load_block(fake.files(), config.block_path), installation);
+}
+
+TEST_F(Night, FailedPollsAreCalledAgainAtTheEndAndStoresThatFailTwiceAreNotConverted) {
+  // Store 1 fails both calls; store 2 fails the first and gets through on the second.
+  processes.script = [](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    const Block block = parse_block(testing::fake_detail::read(r.env.at("KV_BLOCK")));
+    const std::string call = block.store_table[static_cast<std::size_t>(block.store_number)][1];
+    if (r.name == "kv0pncr3" && (block.store_number == 1 || (block.store_number == 2 && call == "1")))
+      chain.poll_result = "N";
+    return chain;
+  };
+  EXPECT_EQ(run(), kNightUnfinished);
+  const auto got = steps();
+  std::vector<std::string> polls;
+  for (const auto& s : got)
+    if (s.find("kv0pncr3") != std::string::npos) polls.push_back(s);
+  EXPECT_EQ(polls,
+            (std::vector<std::string>{"store 1 kv0pncr3 call 1", "store 2 kv0pncr3 call 1", "store 3 kv0pncr3 call 1",
+                                      "store 1 kv0pncr3 call 2", "store 2 kv0pncr3 call 2"}));
+  EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& s) { return s.rfind("store 1 ", 0) == 0; }), 2);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "store 2 kv0close"), 1);
+  EXPECT_THAT(summary_row(1), HasSubstr("N    1,2"));
+  EXPECT_THAT(summary_row(1), HasSubstr("not finished: poll failed"));
+  EXPECT_THAT(summary_row(2), HasSubstr("Y    1,2"));
+  EXPECT_THAT(summary_row(2), HasSubstr("finished"));
+  ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
+  EXPECT_THAT(fake.diagnostics.failures[0], HasSubstr("store 1: not finished: poll failed"));
+}
+
+TEST_F(Night, NoSecondCallWhenTheSettingsSayNo) {
+  config.second_call = false;
+  processes.script = [](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    if (r.name == "kv0pncr3") chain.poll_result = "N";
+    return chain;
+  };
+  EXPECT_EQ(run(), kNightUnfinished);
+  EXPECT_EQ(steps().size(), 3u);
+}
+
+TEST_F(Night, AChainThatEndsElsewhereStopsOnlyItsStore) {
+  // Store 2's conversion ends at the menu; store 3's posting crashes; store
+  // 1's close cannot start; nothing else is held up.
+  processes.script = [](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    const Block block = parse_block(testing::fake_detail::read(r.env.at("KV_BLOCK")));
+    if (block.store_number == 2 && r.name == "kv0dncr3") chain.returns = false;
+    if (block.store_number == 3 && r.name == "kv0int") {
+      chain.returns = false;
+      chain.exit_code = 1;
+    }
+    if (block.store_number == 1 && r.name == "kv0close") chain.cannot_start = true;
+    return chain;
+  };
+  EXPECT_EQ(run(), kNightUnfinished);
+  const auto got = steps();
+  EXPECT_EQ(std::count(got.begin(), got.end(), "store 2 kv0int"), 0);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "store 3 kv0close"), 0);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "store 3 kv0int"), 1);
+  EXPECT_THAT(journal(), HasSubstr("store 2 KV0DNCR3 failed: exit status 0 without coming back to kv0dque"));
+  EXPECT_THAT(journal(), HasSubstr("store 3 KV0INT failed: exit status 1 without coming back"));
+  EXPECT_THAT(journal(), HasSubstr("store 1 KV0CLOSE failed: cannot start kv0close"));
+  EXPECT_THAT(summary_row(2), HasSubstr("not finished: KV0DNCR3 did not come back"));
+  EXPECT_EQ(fake.diagnostics.failures.size(), 3u);
+}
+
+TEST_F(Night, AChainPastItsTimeLimitIsStopped) {
+  config.job_limit = 60;
+  processes.script = [](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    if (r.name == "kv0int") chain.seconds = 1e6;  // hangs
+    return chain;
+  };
+  config.stores = {1};
+  EXPECT_EQ(run(), kNightUnfinished);
+  EXPECT_EQ(processes.killed.size(), 1u);
+  EXPECT_THAT(journal(), HasSubstr("store 1 KV0INT failed: stopped after its time limit of 60 s"));
+}
+
+TEST_F(Night, SeveralLinesPollAtOnceOneStorePerLine) {
+  for (int store = 4; store <= 8; ++store) add_store(store);
+  config.lines = {"rfc2217://127.0.0.1:1", "rfc2217://127.0.0.1:2", "rfc2217://127.0.0.1:3", "rfc2217://127.0.0.1:4"};
+  processes.script = [](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    const Block block = parse_block(testing::fake_detail::read(r.env.at("KV_BLOCK")));
+    chain.seconds = r.name == "kv0pncr3" ? 100 + 10 * block.store_number : 0.05;
+    return chain;
+  };
+  const double start = fake.clock.monotonic();
+  EXPECT_EQ(run(), kNightFinished) << out.str();
+  EXPECT_EQ(processes.most_polls_at_once, 4);
+  EXPECT_EQ(processes.most_others_at_once, 1);
+  // No two polls on one line at once.
+  std::map<std::string, double> line_free;
+  for (const auto& s : processes.started) {
+    if (s.request.name != "kv0pncr3") continue;
+    const auto& line = s.request.env.at("KV_COM1");
+    EXPECT_GE(s.at, line_free[line]);
+    line_free[line] = s.at + 100 + 10 * s.block.store_number;
+  }
+  // Longest poll 180 s: the whole night in two rounds of polls.
+  EXPECT_LE(fake.clock.monotonic() - start, 1.1 * 2 * 180);
+  // Each call's log stays whole in KVDCOMX.
+  const std::string comx = fake.read_file("data/KVDCOMX");
+  for (int store = 1; store <= 8; ++store)
+    EXPECT_THAT(comx, HasSubstr("Store: 00" + std::to_string(store) + " Call #: 1\r\n    Poll Completed\r\n"));
+}
+
+TEST_F(Night, StartedAgainItFinishesWhatWasNotFinishedAndRepeatsNoFinishedStep) {
+  // The night that stopped: store 1 all done; store 2 converted (its
+  // conversion's stamp is there) but the night stopped before it saw the
+  // chain end; store 3's call came back (its return file is there) but was
+  // not yet recorded.
+  const std::string dir = "night/19880104/";
+  fake.write_file(dir + "state.log",
+                  "1988-01-04 10:00:00 night started: stores 1 2 3, 1 line\n"
+                  "1988-01-04 10:00:00 store 1 KV0PNCR3 call 1 started on line 1\n"
+                  "1988-01-04 10:00:01 store 1 KV0PNCR3 call 1 done Y\n"
+                  "1988-01-04 10:00:01 store 1 KV0DNCR3 started\n"
+                  "1988-01-04 10:00:01 store 2 KV0PNCR3 call 1 started on line 1\n"
+                  "1988-01-04 10:00:02 store 1 KV0DNCR3 done\n"
+                  "1988-01-04 10:00:02 store 1 KV0INT started\n"
+                  "1988-01-04 10:00:03 store 1 KV0INT done\n"
+                  "1988-01-04 10:00:03 store 1 KV0CLOSE started\n"
+                  "1988-01-04 10:00:04 store 1 KV0CLOSE done\n"
+                  "1988-01-04 10:00:04 store 2 KV0PNCR3 call 1 done Y\n"
+                  "1988-01-04 10:00:04 store 2 KV0DNCR3 started\n"
+                  "1988-01-04 10:00:04 store 3 KV0PNCR3 call 1 started on line 1\n"
+                  "1988-01-04 10:00:05 store 3 KV0PNCR3 call 1 do");  // cut by the power failure
+  Block store3 = installation;
+  store3.store_number = 3;
+  store3.poll_result = "Y";
+  save_block(fake.files(), fake.path(dir + "store-03.blk"), store3);
+  save_block(fake.files(), fake.path(dir + "store-03-kv0pncr3-call1.return"), store3);
+  fake.write_file(dir + "store-03-call1.comx", "Store: 003 Call #: 1\r\n");
+  fake.write_file("data/KVDCOMX", "Store: 001 Call #: 1\r\nStore: 002 Call #: 1\r\n");
+  fake.write_file("data/KVDNIGHT.002", "19880104-02-KV0DNCR3\r\n");
+
+  EXPECT_EQ(run(), kNightFinished) << out.str();
+  EXPECT_EQ(steps(), (std::vector<std::string>{"store 2 kv0int", "store 3 kv0dncr3", "store 2 kv0close",
+                                               "store 3 kv0int", "store 3 kv0close"}));
+  EXPECT_EQ(fake.read_file("data/KVDCOMX"), "Store: 001 Call #: 1\r\nStore: 002 Call #: 1\r\nStore: 003 Call #: 1\r\n");
+  EXPECT_THAT(journal(), HasSubstr("night started again"));
+  EXPECT_THAT(journal(), HasSubstr("store 3 KV0PNCR3 call 1 done Y\n"));
+
+  // And once more: a finished night runs nothing.
+  processes.started.clear();
+  EXPECT_EQ(run(), kNightFinished);
+  EXPECT_TRUE(processes.started.empty());
+}
+
+TEST_F(Night, AConversionWithoutItsStampRunsAgainAndAnInterruptedCallCountsAsFailed) {
+  config.stores = {1, 2};
+  const std::string dir = "night/19880104/";
+  fake.write_file(dir + "state.log",
+                  "1988-01-04 10:00:00 store 1 KV0PNCR3 call 1 started on line 1\n"
+                  "1988-01-04 10:00:01 store 1 KV0PNCR3 call 1 done Y\n"
+                  "1988-01-04 10:00:01 store 1 KV0DNCR3 started\n"
+                  "1988-01-04 10:00:01 store 2 KV0PNCR3 call 1 started on line 1\n");
+  fake.write_file("data/KVDNIGHT.001", "19871231-01-KV0DNCR3\r\n");  // an older night's
+  EXPECT_EQ(run(), kNightFinished) << out.str();
+  const auto got = steps();
+  EXPECT_EQ(std::count(got.begin(), got.end(), "store 1 kv0dncr3"), 1);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "store 1 kv0pncr3 call 1"), 0);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "store 2 kv0pncr3 call 2"), 1);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "store 2 kv0pncr3 call 1"), 0);
+  EXPECT_THAT(journal(), HasSubstr("store 2 KV0PNCR3 call 1 failed: the night stopped during the call"));
+}
+
+TEST_F(Night, BadSettingsStopBeforeAnythingRuns) {
+  config.stores = {1, 9};  // store 9 has no extension
+  EXPECT_EQ(run(), kNightBadSettings);
+  EXPECT_THAT(out.str(), HasSubstr("store 9 has no extension"));
+  config.stores = {};
+  config.block_path = fake.path("NOBLOCK");
+  NightHost host{fake.files(), fake.clock, processes, fake.diagnostics, out, false, ""};
+  EXPECT_EQ(run_night(host, config), kNightBadSettings);
+  EXPECT_TRUE(processes.started.empty());
+  EXPECT_FALSE(fake.has_file("night/19880104/state.log"));
+}
+
+TEST(NightConfigFile, ReadsEverySettingAndNamesTheLineOfAFault) {
+  const auto config = parse_night_config(
+      "# night\nblock = /srv/kv/KVBLOCK\nstores = 3 1\njobs = KV0PNCR3 KV0DNCR3\n"
+      "lines = /dev/ttyS0 rfc2217://127.0.0.1:4001\npoll_date=0104\nyear_text=1988\n"
+      "night_dir=/srv/kv/night\nsecond_call=no\npoll_limit=60\njob_limit=1.5\n");
+  EXPECT_EQ(config.block_path, "/srv/kv/KVBLOCK");
+  EXPECT_EQ(config.stores, (std::vector<int>{3, 1}));
+  EXPECT_EQ(config.jobs, (std::vector<std::string>{"KV0PNCR3", "KV0DNCR3"}));
+  EXPECT_EQ(config.lines.size(), 2u);
+  EXPECT_FALSE(config.second_call);
+  EXPECT_EQ(config.job_limit, 1.5);
+  for (const auto& [text, what] : std::vector<std::pair<std::string, std::string>>{
+           {"stores = 0", "line 1: store not in 1-32"},
+           {"\nstores = 2 2", "line 2: store 2 named twice"},
+           {"poll_date = 104", "poll_date is MMDD"},
+           {"year_text = 88", "year_text is YYYY"},
+           {"jobs = KV0DNCR3 KV0PNCR3", "the poll can only be the first job"},
+           {"poll_limit = -1", "not a number of seconds"},
+           {"colour = blue", "unknown setting colour"},
+           {"just words", "no '='"}}) {
+    try {
+      parse_night_config(text);
+      ADD_FAILURE() << text;
+    } catch (const ConfigError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(what)) << text;
+    }
+  }
+}
+
+TEST(NightJournal, ReadsBackWhatItWroteAndPassesOverCutLines) {
+  const std::string text = "2026-01-01 00:00:00 " + step_line({3, "KV0PNCR3", 2}, StepEvent::Done, "Y") + "\n" +
+                           "2026-01-01 00:00:00 " + step_line({3, "KV0DNCR3", 0}, StepEvent::Failed, "why: so") + "\n" +
+                           "2026-01-01 00:00:00 " + figures_line(3, {1234.56, 120, 40.25, 310.5, 13}) + "\n" +
+                           "garbage line\n2026-01-01 00:00:00 store 4 KV0PNCR3 call 1 done Y";
+  const auto state = read_journal(text);
+  ASSERT_EQ(state.steps.size(), 2u);
+  EXPECT_EQ(state.steps.at({3, "KV0PNCR3", 2}).event, StepEvent::Done);
+  EXPECT_EQ(state.steps.at({3, "KV0PNCR3", 2}).detail, "Y");
+  EXPECT_EQ(state.steps.at({3, "KV0DNCR3", 0}).event, StepEvent::Failed);
+  EXPECT_EQ(state.steps.at({3, "KV0DNCR3", 0}).detail, "why: so");
+  EXPECT_EQ(state.figures.at(3), (StoreFigures{1234.56, 120, 40.25, 310.5, 13}));
+}
+
+}  // namespace
+}  // namespace kv::night
