@@ -2,13 +2,13 @@
 // on disk before the night goes on. A night started again reads it back and
 // goes on from there.
 //
-//   1988-01-04 23:30:00 night started: stores 1 2 3, 2 lines
-//   1988-01-04 23:30:00 store 1 KV0PNCR3 call 1 started on line 1
-//   1988-01-04 23:31:20 store 1 KV0PNCR3 call 1 done Y
-//   1988-01-04 23:31:20 store 1 figures net 1234.5 trans 120 hours 40.25 cost 310 tables 13
-//   1988-01-04 23:31:20 store 1 KV0DNCR3 started
-//   1988-01-04 23:31:21 store 1 KV0DNCR3 done
-//   1988-01-04 23:31:21 store 2 KV0PNCR3 call 1 failed: exit status 1 without coming back to kv0dque
+//   1988-01-04 23:30:00.000 night started: stores 1 2 3, 2 lines
+//   1988-01-04 23:30:00.002 store 1 KV0PNCR3 call 1 started on line 1
+//   1988-01-04 23:31:20.415 store 1 KV0PNCR3 call 1 done Y
+//   1988-01-04 23:31:20.419 store 1 figures net 1234.5 trans 120 hours 40.25 cost 310 tables 13
+//   1988-01-04 23:31:20.420 store 1 KV0DNCR3 started
+//   1988-01-04 23:31:20.463 store 1 KV0DNCR3 done
+//   1988-01-04 23:31:21.010 store 2 KV0PNCR3 call 1 failed: ended by signal 9
 #pragma once
 
 #include <map>

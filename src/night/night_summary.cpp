@@ -40,7 +40,8 @@ std::string night_summary(const NightConfig& config, const std::vector<StoreNigh
     const bool f = s.has_figures;
     std::snprintf(row, sizeof row, "%5d %-4s %-4s %-5s %6s %12s %7s %8s %10s %-5s %s\n", s.store, s.ext.c_str(),
                   s.poll_result.empty() ? "-" : s.poll_result.c_str(), calls_text(s.calls).c_str(),
-                  f ? std::to_string(s.figures.tables).c_str() : "-", f ? money(s.figures.net_sales).c_str() : "-",
+                  s.calls ? std::to_string(s.figures.tables).c_str() : "-",
+                  f ? money(s.figures.net_sales).c_str() : "-",
                   f ? std::to_string(static_cast<long>(s.figures.transactions)).c_str() : "-",
                   f ? money(s.figures.labour_hours).c_str() : "-", f ? money(s.figures.labour_cost).c_str() : "-",
                   s.closed ? "done" : "-", state_text(config, s).c_str());

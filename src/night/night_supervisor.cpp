@@ -83,6 +83,10 @@ class Night {
         std::to_string(lines_.size()) + (lines_.size() == 1 ? " line" : " lines"));
     if (again) replay();
     loop();
+    for (auto& s : stores_) {
+      const std::string flags = store_block(s.store).polled_flags[static_cast<std::size_t>(s.store)];
+      s.figures.tables = static_cast<int>(std::count(flags.begin(), flags.end(), 'X'));
+    }
     const auto summary = night_summary(config_, stores_);
     host_.fs.replace_file(dir_ + "summary.txt", summary, platform::PathMode::Exact);
     log("night finished: " + finished_count());
@@ -238,7 +242,7 @@ class Night {
     const std::string job = config_.jobs[s.next];
     ++s.next;
     s.waiting_second_call = false;
-    if (!same_job(job, kCloseJob)) {
+    if (!is_poll(job) && !same_job(job, kCloseJob)) {
       try {
         s.figures =
             read_store_figures(host_.fs, block.data_dir, s.ext, block.polled_flags[static_cast<std::size_t>(s.store)]);

@@ -23,6 +23,7 @@ struct RegsimOptions {
   double dial_seconds = 2.0;  // line time from the dial command to carrier
   std::string tables;         // the register's tables: a directory or a store-day file
   bool once = false;          // serve one connection, then end
+  int fault_calls = 0;        // the faults strike only the first N connections; 0: every one
 
   // Scripted faults, --fault NAME or NAME=VALUE, in one map for both sides.
   // The line side reads: silence, silent-register, no-answer-2400,

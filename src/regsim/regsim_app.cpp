@@ -105,6 +105,7 @@ constexpr platform::OptionSpec kOptions[] = {
     {"dial-seconds", 0, "S", "line seconds from the dial command to carrier; default 2"},
     {"tables", 0, "PATH", "the register's tables: a directory or a store-day file"},
     {"fault", 0, "NAME[=VALUE]", "a scripted fault (below)"},
+    {"fault-calls", 0, "N", "the faults strike only the first N connections (default: every one)"},
     {"once", 0, nullptr, "serve one connection, then end"},
 };
 
@@ -175,6 +176,11 @@ RegsimCommand parse_regsim_command_line(const std::vector<std::string>& args) {
       o.tables = value;
     } else if (name == "fault") {
       add_faults(value, o.faults);
+    } else if (name == "fault-calls") {
+      double calls = 0;
+      if (!parse_number(value, calls) || calls < 1 || calls > 1e6 || calls != static_cast<int>(calls))
+        return fail("bad --fault-calls " + value);
+      o.fault_calls = static_cast<int>(calls);
     }
   }
   return cmd;

@@ -113,8 +113,11 @@ bool RegsimServer::serve(int fd) {
   const double t0 = monotonic_now();
   auto line_now = [&] { return (monotonic_now() - t0) * scale; };
 
+  // A register whose faults were for the first calls answers the later ones clean.
+  RegsimOptions options = options_;
+  if (options.fault_calls > 0 && served_ >= options.fault_calls) options.faults.clear();
   Rfc2217ServerSession session;
-  LineSimulator line(options_, factory_(options_));
+  LineSimulator line(options, factory_(options));
   std::string to_client = session.greeting();
   line.start(line_now());
 
