@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "frame/block_file.h"
+#include "regsim/register_tables.h"
+#include "storefiles/table_index.h"
 #include "support/background_process.h"
 #include "support/fake_env.h"
 #include "support/run_process.h"
@@ -37,6 +39,29 @@ int count_of(const std::string& text, const std::string& what) {
   int n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The table index of the demo store day, as a poll that built it left it:
+// every call of the night then uses the same poll list positions.
+std::string register_index() {
+  const auto tables = regsim::tables_from_store_day(slurp(std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"));
+  std::string index;
+  for (int t = 0; t <= 80; ++t) {
+    storefiles::TableEntry e;
+    e.table = static_cast<float>(t);
+    if (auto it = tables.find(t); it != tables.end()) {
+      const auto& r = it->second;
+      e = {static_cast<float>(t),
+           static_cast<float>(r.record_count),
+           static_cast<float>(r.group1),
+           static_cast<float>(r.group2),
+           static_cast<float>(r.header_value5),
+           static_cast<float>(r.record_length),
+           static_cast<float>(r.byte_count())};
+    }
+    index += storefiles::format_index_record(e);
+  }
+  return index;
 }
 
 // One installation in its own directory: data/, bin/ (the real poller,
@@ -75,6 +100,7 @@ class Installation {
                               root_ + "data/KVDITEM." + ext},
                              root_);
     EXPECT_EQ(items.status, 0) << items.err;
+    std::ofstream(root_ + "data/KVDINDX." + ext, std::ios::binary) << register_index();
     stores_.push_back(store);
   }
 
@@ -169,11 +195,11 @@ TEST_F(NightProcess, APollThatFailsTwiceStopsItsStoreAndASecondCallCompletes) {
   Installation site(fake.path("site/"));
   site.add_store(1);
   site.add_store(2);
-  // Table 25 keeps answering with error blocks in the first three calls
-  // (store 1 call 1, store 2 call 1, store 1 call 2) after table 5 came
-  // through. Store 2's second call fetches only what its first did not get.
+  // The line drops in table 25, after the three blocks of table 5, in the
+  // first three calls (store 1 call 1, store 2 call 1, store 1 call 2).
+  // Store 2's second call fetches only what its first did not get.
   testing::RegsimServer line(fake.dir(), "line1",
-                             register_options({"--fault", "error-block=25:20", "--fault-calls", "3"}));
+                             register_options({"--fault", "drop-after-blocks=3", "--fault-calls", "3"}));
   site.write_settings({line.url()});
 
   const auto result = site.run_night();
