@@ -109,6 +109,14 @@ void ConvertJob::body() {
   run_counter_phase(*run_);
   run_inventory_phase(*run_);
   run_sales_item_phase(*run_);
+  // The night's stamp goes in place with the run's other changes: a night
+  // started again knows that this step's conversion was done and never
+  // converts the same poll twice.
+  if (!env().night_step.empty())
+    stmt(5990, [&] {
+      changes_->replace_file(storefiles::store_file_path(b.data_dir, "KVDNIGHT", b.store_ext),
+                             env().night_step + "\r\n");
+    });
   stmt(6000, [&] {
     run_->close_files();
     changes_->commit();

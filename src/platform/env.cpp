@@ -83,6 +83,7 @@ SystemEnv::SystemEnv(SerialPortsMaker serial, const std::string& program) : part
   env_.block_path = variable_or("KV_BLOCK", "KVBLOCK");
   env_.access_code = variable_or("KV_ACCESS_CODE", "4817302651");
   env_.comm_log = variable_or("KV_COMM_LOG", "");
+  env_.night_step = variable_or("KV_NIGHT_STEP", "");
   env_.pass_clock = start.has_value();
 }
 

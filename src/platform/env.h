@@ -34,6 +34,9 @@ struct Env {
   // KV_COMM_LOG: the poller writes the call to this file (exact path)
   // instead of KVDCOMX; the night supervisor appends it to KVDCOMX whole.
   std::string comm_log;
+  // KV_NIGHT_STEP: the night's id of the step this job runs in; the
+  // conversion keeps it in KVDNIGHT with its changes.
+  std::string night_step;
   // KV_NOW was set: a hand-off sets it to the suite's current time, so the
   // next program runs on from here.
   bool pass_clock = false;

@@ -68,9 +68,27 @@ std::string register_index() {
 // conversion and queue, the stand-ins), the block and the night's settings.
 class Installation {
  public:
-  explicit Installation(const std::string& root) : root_(root) {
+  // With `real_jobs` the chain is the suite's own programs (the internal
+  // totals a stand-in handing to the posting until kv0int is built), and
+  // kv0dque holds the return of a step when hold-STEP_ID exists.
+  explicit Installation(const std::string& root, bool real_jobs = false) : root_(root), real_jobs_(real_jobs) {
     fs::create_directories(root_ + "data");
     fs::create_directories(root_ + "bin");
+    if (real_jobs) {
+      for (const char* program : {"kv0pncr3", "kv0000", "kv0dncr3", "kv0fin4", "kv0close", "kv0rque"})
+        fs::create_symlink(bin_path(program), root_ + "bin/" + program);
+      if (access(bin_path("kv0int").c_str(), X_OK) == 0)
+        fs::create_symlink(bin_path("kv0int"), root_ + "bin/kv0int");
+      else
+        script("kv0int", "exec \"$dir/kv0fin4\"\n");
+      script("kv0dque",
+             "if [ -e \"hold-$KV_NIGHT_STEP\" ] && [ ! -e \"held-$KV_NIGHT_STEP\" ]; then\n"
+             "  touch \"held-$KV_NIGHT_STEP\"; sleep 120; fi\n"
+             "exec \"" +
+                 bin_path("kv0dque") + "\"\n");
+      block_ = tools::default_block(root_ + "data/", root_ + "bin/");
+      return;
+    }
     for (const char* program : {"kv0pncr3", "kv0dque", "kv0000"})
       fs::create_symlink(bin_path(program), root_ + "bin/" + program);
     // The conversion, held once for a store when hold-convert-N is asked for.
@@ -101,6 +119,34 @@ class Installation {
                              root_);
     EXPECT_EQ(items.status, 0) << items.err;
     std::ofstream(root_ + "data/KVDINDX." + ext, std::ios::binary) << register_index();
+    if (real_jobs_) {
+      // The posting set-up names POS totals, which a first conversion of the
+      // day's tables makes; then a calendar whose business day is the day
+      // before the poll day.
+      const auto tables = regsim::tables_from_store_day(slurp(std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"));
+      for (int t : {5, 25}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "DAT%03d.", t);
+        std::ofstream(root_ + "data/" + name + ext, std::ios::binary) << tables.at(t).hex;
+      }
+      Block first = block_;
+      first.store_number = static_cast<Number>(store);
+      first.next_program = "KV0000";
+      first.conversion_date = "DAY0104";
+      save_block(*platform::make_posix_file_system(), root_ + "SETUPBLK", first);
+      auto convert =
+          testing::run_process({bin_path("kv0dncr3")}, root_, {{"KV_BLOCK", root_ + "SETUPBLK"}, {"KV_KEYS", ""}});
+      EXPECT_EQ(convert.status, 0) << convert.err;
+      auto calendar = testing::run_process(
+          {bin_path("kvcalendar"), "--start", "1988-01-01", "--orientation", "D", "--periods", "4-4-5", "--repeat", "4",
+           "--business-day", "1988-01-04", "--replace", root_ + "data/KVDFIN." + ext},
+          root_);
+      EXPECT_EQ(calendar.status, 0) << calendar.err;
+      auto setup = testing::run_process({bin_path("kvfinsetup"), "--data-dir", root_ + "data/", "--ext", ext,
+                                         std::string(KV_SOURCE_DIR) + "/demo/finpost/setup.txt"},
+                                        root_);
+      EXPECT_EQ(setup.status, 0) << setup.err;
+    }
     stores_.push_back(store);
   }
 
@@ -108,12 +154,15 @@ class Installation {
     save_block(*platform::make_posix_file_system(), root_ + "KVBLOCK", block_);
     std::string text = "block = " + root_ + "KVBLOCK\nnight_dir = " + root_ + "night\nlines =";
     for (const auto& line : lines) text += " " + line;
-    text += "\npoll_date = 0104\nyear_text = 1988\n";
+    text += real_jobs_ ? "\npoll_date = 0105\nyear_text = 1988\n" : "\npoll_date = 0104\nyear_text = 1988\n";
     std::ofstream(root_ + "night.conf") << text;
   }
 
   std::vector<std::string> argv() const { return {bin_path("kv0dque"), "night", "--config", root_ + "night.conf"}; }
-  std::map<std::string, std::string> env() const { return {{"KV_NOW", "1988-01-04 23:30:00"}}; }
+  std::map<std::string, std::string> env() const {
+    return {{"KV_NOW", real_jobs_ ? "1988-01-05 00:30:00" : "1988-01-04 23:30:00"}};
+  }
+  std::string night_dir() const { return real_jobs_ ? "night/19880105/" : "night/19880104/"; }
 
   testing::ProcessResult run_night(double timeout = 280) { return testing::run_process(argv(), root_, env(), timeout); }
 
@@ -148,6 +197,7 @@ class Installation {
   }
 
   std::string root_;
+  bool real_jobs_ = false;
   Block block_;
   std::vector<int> stores_;
 };
@@ -264,6 +314,40 @@ TEST_F(NightProcess, ANightKilledMidConversionAndMidCloseFinishesWithTheFilesOfA
   EXPECT_EQ(count_of(state, "store 2 KV0DNCR3 done"), 1) << state;
   EXPECT_EQ(count_of(state, "store 2 KV0CLOSE done"), 1) << state;
   EXPECT_EQ(count_of(state, "store 2 KV0CLOSE started"), 2) << state;
+}
+
+TEST_F(NightProcess, RealJobsStoppedAfterAConversionAndAfterACloseDoNeitherTwice) {
+  for (const char* program : {"kv0fin4", "kv0close", "kvcalendar", "kvfinsetup"})
+    if (access(bin_path(program).c_str(), X_OK) != 0) GTEST_SKIP() << program << " not built";
+  testing::RegsimServer line(fake.dir(), "line1", register_options());
+  Installation reference(fake.path("reference/"), true);
+  Installation stopped(fake.path("stopped/"), true);
+  for (auto* site : {&reference, &stopped}) {
+    site->add_store(1);
+    site->add_store(2);
+    site->write_settings({line.url()});
+  }
+  const auto clean = reference.run_night();
+  ASSERT_EQ(clean.status, 0) << clean.out << reference.file("night/19880105/store-01.out");
+  EXPECT_FALSE(reference.has("KVDELOG")) << reference.file("KVDELOG");
+
+  // Each job has done its work and the night dies before it hears so.
+  for (const std::string step : {"19880105-01-KV0DNCR3", "19880105-02-KV0CLOSE"}) {
+    stopped.touch("hold-" + step);
+    testing::BackgroundProcess night(stopped.argv(), stopped.root(), stopped.env(), stopped.root() + "night.out");
+    for (int i = 0; i < 3000 && !stopped.has("held-" + step); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(stopped.has("held-" + step)) << stopped.file("night.out");
+    night.kill_group();
+  }
+  const auto again = stopped.run_night();
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(stopped.store_files(), reference.store_files());
+  const std::string state = stopped.file("night/19880105/state.log");
+  EXPECT_EQ(count_of(state, "store 1 KV0DNCR3 started"), 1) << state;  // its stamp said it was done
+  EXPECT_EQ(count_of(state, "store 1 KV0DNCR3 done"), 1) << state;
+  EXPECT_EQ(count_of(state, "store 2 KV0CLOSE started"), 2) << state;  // again: nothing left to close
+  EXPECT_FALSE(stopped.has("KVDELOG")) << stopped.file("KVDELOG");
 }
 
 // Seconds since midnight of a state log line's time.
