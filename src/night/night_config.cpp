@@ -1,5 +1,6 @@
 #include "night/night_config.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -24,6 +25,11 @@ bool all_digits(const std::string& s, std::size_t n) {
   for (char c : s)
     if (c < '0' || c > '9') return false;
   return true;
+}
+
+bool whole_number(const std::string& text, int& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
 double seconds(const std::string& value) {
@@ -56,6 +62,16 @@ void set(NightConfig& config, const std::string& key, const std::string& value) 
       if (is_poll(config.jobs[i])) throw std::invalid_argument("the poll can only be the first job");
   } else if (key == "lines") {
     config.lines = words(value);
+  } else if (key == "store_lines") {
+    config.store_lines.clear();
+    for (const auto& w : words(value)) {
+      const auto colon = w.find(':');
+      int store = 0, line = 0;
+      if (colon == std::string::npos || !whole_number(w.substr(0, colon), store) ||
+          !whole_number(w.substr(colon + 1), line) || store < 1 || store > 32 || line < 1)
+        throw std::invalid_argument("store_lines takes STORE:LINE pairs: " + w);
+      config.store_lines[store] = line;
+    }
   } else if (key == "poll_date") {
     if (!all_digits(value, 4)) throw std::invalid_argument("poll_date is MMDD: " + value);
     config.poll_date = value;
@@ -102,6 +118,11 @@ NightConfig parse_night_config(const std::string& text) {
       throw ConfigError("line " + std::to_string(number) + ": " + e.what());
     }
   }
+  const std::size_t lines = std::max<std::size_t>(config.lines.size(), 1);
+  for (const auto& [store, line] : config.store_lines)
+    if (static_cast<std::size_t>(line) > lines)
+      throw ConfigError("store_lines: store " + std::to_string(store) + " on line " + std::to_string(line) + ", of " +
+                        std::to_string(lines));
   return config;
 }
 

@@ -5,6 +5,7 @@
 //   stores = 1 2 3                 default: every store with an extension
 //   jobs = KV0PNCR3 KV0DNCR3 KV0INT KV0CLOSE
 //   lines = /dev/ttyS0 rfc2217://10.0.0.5:4001
+//   store_lines = 3:1 4:2            store 3 only on line 1 (its own cable), 4 on line 2
 //   poll_date = 0104               default: the suite's date
 //   year_text = 1988               default: the suite's year
 //   night_dir = night              the night's own files go in night_dir/YYYYMMDD/
@@ -13,6 +14,7 @@
 //   job_limit = 900                seconds any other job's chain may take
 #pragma once
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ struct NightConfig {
   std::vector<int> stores;  // empty: from the store table
   std::vector<std::string> jobs = {kPollJob, "KV0DNCR3", "KV0INT", "KV0CLOSE"};
   std::vector<std::string> lines;  // empty: one line, KV_COM1 as the environment has it
+  std::map<int, int> store_lines;  // store -> the one line (from 1) it is polled on
   std::string poll_date;           // MMDD
   std::string year_text;           // YYYY
   std::string night_dir = "night";

@@ -378,13 +378,26 @@ class Night {
     return false;
   }
 
-  StoreNight* next_poll() {
+  // A store wired to its own port is polled only there.
+  bool may_use(const StoreNight& s, std::size_t line) const {
+    auto pin = config_.store_lines.find(s.store);
+    return pin == config_.store_lines.end() || static_cast<std::size_t>(pin->second - 1) == line;
+  }
+
+  StoreNight* next_poll(std::size_t line) {
     for (auto& s : stores_)
-      if (!s.stopped && !s.running && s.next == 0 && s.calls == 0 && is_poll(config_.jobs[0])) return &s;
+      if (!s.stopped && !s.running && s.next == 0 && s.calls == 0 && is_poll(config_.jobs[0]) && may_use(s, line))
+        return &s;
     if (first_calls_outstanding()) return nullptr;
     for (auto& s : stores_)
-      if (!s.stopped && !s.running && s.waiting_second_call) return &s;
+      if (!s.stopped && !s.running && s.waiting_second_call && may_use(s, line)) return &s;
     return nullptr;
+  }
+
+  bool poll_ready() {
+    for (std::size_t line = 0; line < lines_.size(); ++line)
+      if (!line_busy_[line] && next_poll(line)) return true;
+    return false;
   }
 
   bool desk_busy() const {
@@ -403,8 +416,8 @@ class Night {
         }
     for (std::size_t line = 0; line < lines_.size(); ++line) {
       if (line_busy_[line]) continue;
-      StoreNight* s = next_poll();
-      if (!s) break;
+      StoreNight* s = next_poll(line);
+      if (!s) continue;
       s->waiting_second_call = false;
       start(*s, static_cast<int>(line));
     }
@@ -422,7 +435,7 @@ class Night {
     for (;;) {
       start_ready();
       if (running_.empty()) {
-        if (next_poll() || (!desk_.empty())) continue;
+        if (poll_ready() || !desk_.empty()) continue;
         return;
       }
       double soonest = std::numeric_limits<double>::max();

@@ -229,6 +229,28 @@ TEST_F(Night, SeveralLinesPollAtOnceOneStorePerLine) {
     EXPECT_THAT(comx, HasSubstr("Store: 00" + std::to_string(store) + " Call #: 1\r\n    Poll Completed\r\n"));
 }
 
+TEST_F(Night, AStoreWiredToItsOwnPortIsPolledOnlyThere) {
+  config.lines = {"/dev/ttyS0", "/dev/ttyS1"};
+  config.store_lines = {{1, 2}, {3, 2}};
+  processes.script = [](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    chain.seconds = r.name == "kv0pncr3" ? 60 : 0.1;
+    chain.poll_result = "N";  // the second calls keep to the port too
+    return chain;
+  };
+  EXPECT_EQ(run(), kNightUnfinished);
+  int polls = 0;
+  for (const auto& s : processes.started) {
+    if (s.request.name != "kv0pncr3") continue;
+    ++polls;
+    const int store = static_cast<int>(s.block.store_number);
+    if (store != 2) {
+      EXPECT_EQ(s.request.env.at("KV_COM1"), "/dev/ttyS1") << store;
+    }
+  }
+  EXPECT_EQ(polls, 6);
+}
+
 TEST_F(Night, StartedAgainItFinishesWhatWasNotFinishedAndRepeatsNoFinishedStep) {
   // The night that stopped: store 1 all done; store 2 converted (its
   // conversion's stamp is there) but the night stopped before it saw the
@@ -321,7 +343,9 @@ TEST(NightConfigFile, ReadsEverySettingAndNamesTheLineOfAFault) {
            {"jobs = KV0DNCR3 KV0PNCR3", "the poll can only be the first job"},
            {"poll_limit = -1", "not a number of seconds"},
            {"colour = blue", "unknown setting colour"},
-           {"just words", "no '='"}}) {
+           {"just words", "no '='"},
+           {"store_lines = 3", "store_lines takes STORE:LINE pairs"},
+           {"lines = a b\nstore_lines = 3:3", "store 3 on line 3, of 2"}}) {
     try {
       parse_night_config(text);
       ADD_FAILURE() << text;
