@@ -35,8 +35,9 @@ std::string two_digits(int n) {
 }
 
 std::string stamp(const platform::LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second, std::clamp(static_cast<int>(t.fraction * 1000), 0, 999));
   return text;
 }
 

@@ -1,0 +1,222 @@
+// The night of 32 stores: the wall time of everything but the line (the
+// conversion, posting and close of every store with their hand-offs, the
+// night's own bookkeeping), and the whole night on 1, 4 and 16 simulated
+// lines (one table a poll, the simulator at its fastest scale).
+//   night_bench                                  both (about 5 minutes)
+//   night_bench --benchmark_filter=Desk          the part without the line
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/block_file.h"
+#include "platform/files.h"
+#include "regsim/register_tables.h"
+#include "storefiles/table_index.h"
+#include "tools/kvblock.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kStores = 32;
+const std::string kBin = std::string(KV_BIN_DIR) + "/";
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs a program to its end with standard output and error in `log`.
+int run(const std::vector<std::string>& args, const std::string& cwd, const std::string& log) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const std::string old = std::filesystem::current_path();
+  std::filesystem::current_path(cwd);
+  pid_t pid = 0;
+  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  std::filesystem::current_path(old);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+std::string store_day() { return slurp(std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"); }
+
+// An installation of 32 stores in a fresh directory. `polled`: the day's
+// tables are already there (the night starts at the conversion).
+struct Site {
+  Site(bool polled, const std::vector<std::string>& lines) {
+    char name[] = "/tmp/kvnight-XXXXXX";
+    dir = std::string(mkdtemp(name)) + "/";
+    std::filesystem::create_directories(dir + "data");
+    auto fs = kv::platform::make_posix_file_system();
+    kv::Block block = kv::tools::default_block(dir + "data/", kBin);
+    block.labour_option = "Y";
+    const auto tables = kv::regsim::tables_from_store_day(store_day());
+    std::string index;
+    for (int t = 0; t <= 80; ++t) {
+      kv::storefiles::TableEntry e;
+      e.table = static_cast<float>(t);
+      if (auto it = tables.find(t); it != tables.end())
+        e = {static_cast<float>(t),
+             static_cast<float>(it->second.record_count),
+             static_cast<float>(it->second.group1),
+             static_cast<float>(it->second.group2),
+             static_cast<float>(it->second.header_value5),
+             static_cast<float>(it->second.record_length),
+             static_cast<float>(it->second.byte_count())};
+      index += kv::storefiles::format_index_record(e);
+    }
+    for (int s = 1; s <= kStores; ++s) {
+      char ext[8];
+      std::snprintf(ext, sizeof ext, "%03d", s);
+      block.store_table[s][6] = "DIRECT";
+      block.store_table[s][7] = ext;
+      std::ofstream(dir + "data/KVDINDX." + ext, std::ios::binary) << index;
+      if (polled) {
+        for (const auto& [t, table] : tables) {
+          char file[24];
+          std::snprintf(file, sizeof file, t == 34 ? "DATP%03d." : "DAT%03d.", t);
+          std::ofstream(dir + "data/" + file + ext, std::ios::binary) << table.hex;
+        }
+      }
+      run({kBin + "kvpollset",
+           "--data-dir",
+           dir + "data/",
+           "--ext",
+           ext,
+           "-",
+           "-",
+           "-",
+           "-",
+           "-",
+           "-",
+           "-",
+           "-",
+           "-",
+           "-",
+           "-",
+           "-",
+           "-",
+           "-",
+           "-",
+           "25"},
+          dir, dir + "setup.log");
+      run({kBin + "kvcalendar", "--start", "1988-01-01", "--orientation", "D", "--periods", "4-4-5", "--repeat", "4",
+           "--business-day", "1988-01-04", "--replace", dir + "data/KVDFIN." + ext},
+          dir, dir + "setup.log");
+    }
+    kv::save_block(*fs, dir + "KVBLOCK", block);
+    std::string conf = "block = " + dir + "KVBLOCK\nnight_dir = " + dir + "night\npoll_date = 0105\nyear_text = 1988\n";
+    conf += polled ? "jobs = KV0DNCR3 KV0FIN4 KV0CLOSE\n" : "jobs = KV0PNCR3 KV0DNCR3 KV0FIN4 KV0CLOSE\n";
+    conf += "lines =";
+    for (const auto& l : lines) conf += " " + l;
+    conf += "\n";
+    std::ofstream(dir + "night.conf") << conf;
+  }
+  ~Site() { std::filesystem::remove_all(dir); }
+  int night() {
+    setenv("KV_NOW", "1988-01-05 00:30:00", 1);
+    return run({kBin + "kv0dque", "night", "--config", dir + "night.conf"}, dir, dir + "night.out");
+  }
+  std::string dir;
+};
+
+struct Regsim {
+  explicit Regsim(const std::string& dir, int n) {
+    const std::string port_file = dir + "line" + std::to_string(n) + ".port";
+    const std::string log = dir + "line" + std::to_string(n) + ".log";
+    std::vector<std::string> args = {kBin + "regsim",
+                                     "--listen",
+                                     "127.0.0.1:0",
+                                     "--port-file",
+                                     port_file,
+                                     "--mode",
+                                     "direct",
+                                     "--scale",
+                                     "1000",
+                                     "--tables",
+                                     std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; i < 500 && port.empty(); ++i) {
+      std::ifstream in(port_file);
+      std::getline(in, port);
+      if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~Regsim() {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  pid_t pid = 0;
+  std::string port;
+};
+
+// Conversion, posting and close of 32 stores with their hand-offs.
+void BM_NightDeskOf32Stores(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Site site(true, {});
+    state.ResumeTiming();
+    const int status = site.night();
+    if (status != 0) state.SkipWithError(("night exit status " + std::to_string(status)).c_str());
+  }
+}
+BENCHMARK(BM_NightDeskOf32Stores)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The whole night on N lines.
+void BM_NightOf32StoresOnLines(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    char name[] = "/tmp/kvlines-XXXXXX";
+    const std::string sims = std::string(mkdtemp(name)) + "/";
+    std::vector<std::unique_ptr<Regsim>> registers;
+    std::vector<std::string> urls;
+    for (int l = 1; l <= lines; ++l) {
+      registers.push_back(std::make_unique<Regsim>(sims, l));
+      urls.push_back("rfc2217://127.0.0.1:" + registers.back()->port);
+    }
+    Site site(false, urls);
+    state.ResumeTiming();
+    const int status = site.night();
+    state.PauseTiming();
+    registers.clear();
+    std::filesystem::remove_all(sims);
+    state.ResumeTiming();
+    if (status != 0) state.SkipWithError(("night exit status " + std::to_string(status)).c_str());
+  }
+}
+BENCHMARK(BM_NightOf32StoresOnLines)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Builds the suite and runs the night of a demo installation of 32 stores
+# against simulated registers on loopback: eight lines at once (four direct
+# cables, four modems), four stores a line, each line's register with a day
+# of its own; two lines drop the first call, so that two stores need their
+# second call. About three minutes; it ends with the summary.
+#   scripts/night-demo.sh [SCRATCH_DIR]      (default: ./night-demo-run, made anew)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --target programs -j"$(nproc)" >/dev/null
+bin=$root/build/bin
+demo=${1:-$root/night-demo-run}
+rm -rf "$demo"
+mkdir -p "$demo/data" "$demo/registers"
+cd "$demo"
+# The night runs after midnight: it polls, converts, posts and closes the
+# day that has just ended (Monday 4 January 1988).
+export PATH="$bin:$PATH" KV_NOW="1988-01-05 00:30:00"
+lines=8
+stores=32
+
+# A register's day: the demo store day with its sales, transactions and
+# labour hours scaled by a factor.
+store_day() {
+  awk -v f="$1" -F', *' '
+    /^\[/ { section = $0 }
+    section ~ /^\[hourly\]/ && /^hour =/ {
+      out = $1 ", " sprintf("%.2f", $2 * f)
+      for (i = 3; i <= NF; i++) out = out ", " int($i * f + 0.5)
+      print out; next }
+    section ~ /^\[labour\]/ && /^employee =/ {
+      out = $1 ", " $2 ", " $3
+      for (i = 4; i <= NF; i++) { split($i, jh, " "); out = out ", " jh[1] " " sprintf("%.2f", jh[2] * f) }
+      print out; next }
+    { print }' "$root/demo/store-day.txt"
+}
+
+echo "=== $lines simulated registers on loopback"
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
+urls=()
+for l in $(seq $lines); do
+  store_day "$(awk -v l="$l" 'BEGIN { printf "%.2f", 0.55 + 0.1 * l }')" >"registers/day-$l.txt"
+  mode=direct
+  [ "$l" -gt 4 ] && mode=modem
+  faults=()
+  # Lines 3 and 6 drop the carrier in the first call's second table.
+  if [ "$l" = 3 ] || [ "$l" = 6 ]; then faults=(--fault drop-after-blocks=3 --fault-calls 1); fi
+  regsim --listen 127.0.0.1:0 --mode "$mode" --scale 50 --dial-seconds 1 --tables "registers/day-$l.txt" \
+    "${faults[@]}" --port-file "registers/line-$l.port" >"registers/line-$l.log" 2>&1 &
+  pids+=($!)
+done
+for l in $(seq $lines); do
+  for _ in $(seq 100); do [ -s "registers/line-$l.port" ] && break; sleep 0.05; done
+  urls+=("rfc2217://127.0.0.1:$(cat "registers/line-$l.port")")
+  echo "  line $l: ${urls[-1]} ($([ "$l" -gt 4 ] && echo modem || echo direct))"
+done
+
+echo "=== the installation: $stores stores, store N on line (N-1) mod $lines + 1"
+args=()
+pins=""
+for s in $(seq $stores); do
+  l=$(( (s - 1) % lines + 1 ))
+  ext=$(printf '%03d' "$s")
+  if [ "$l" -gt 4 ]; then phone="555$(printf '%04d' "$s")"; else phone=DIRECT; fi
+  args+=("store_table[$s][6]=$phone" "store_table[$s][7]=$ext")
+  pins+=" $s:$l"
+  # Poll list: counters, sales item descriptors and totals, hourly, labour.
+  kvpollset --data-dir "$demo/data/" --ext "$ext" - - - - - - - - - - - - - - - 5 16 25 31 60
+  kvstoreday items "registers/day-$l.txt" "data/KVDITEM.$ext"
+  kvcalendar --start 1988-01-01 --orientation D --periods 4-4-5 --repeat 4 --business-day 1988-01-04 \
+    --replace "data/KVDFIN.$ext" >/dev/null
+done
+kvblock --file KVBLOCK new --data-dir "$demo/data/" --program-dir "$bin/" labour_option=Y "${args[@]}"
+jobs="KV0PNCR3 KV0DNCR3 KV0FIN4 KV0CLOSE"
+[ -x "$bin/kv0int" ] && jobs="KV0PNCR3 KV0DNCR3 KV0INT KV0CLOSE"
+cat >night.conf <<CONF
+# The demo installation's night (see docs/night.md)
+block = KVBLOCK
+jobs = $jobs
+lines = ${urls[*]}
+store_lines =$pins
+poll_date = 0105
+year_text = 1988
+night_dir = night
+CONF
+cat night.conf
+
+echo "=== the night: kv0dque night --config night.conf"
+start=$(date +%s)
+status=0
+kv0dque night --config night.conf >night.out 2>night.err || status=$?
+echo "(progress in $demo/night.out, the state log in $demo/night/19880105/state.log)"
+grep -c ' started' night/19880105/state.log | xargs echo "  steps started:"
+grep 'call 2' night/19880105/state.log | sed 's/^/  /'
+echo "  wall time: $(( $(date +%s) - start )) s, exit status $status"
+echo
+sed -n '/^Night of/,$p' night.out
+[ -f KVDELOG ] && { echo "=== Error log"; tr -d '\r' <KVDELOG; }
+echo
+echo "The summary is in $demo/night/19880105/summary.txt"
