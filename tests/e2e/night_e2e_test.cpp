@@ -142,9 +142,12 @@ class Installation {
            "--business-day", "1988-01-04", "--replace", root_ + "data/KVDFIN." + ext},
           root_);
       EXPECT_EQ(calendar.status, 0) << calendar.err;
-      auto setup = testing::run_process({bin_path("kvfinsetup"), "--data-dir", root_ + "data/", "--ext", ext,
-                                         std::string(KV_SOURCE_DIR) + "/demo/finpost/setup.txt"},
-                                        root_);
+      std::ofstream(root_ + "posting.txt")
+          << "field 1 \"NET SALES\" os=Y\nfield 5 \"TRANSACTION COUNT\"\n"
+             "field 26 \"LABOR HOURS\"\npost 1 + A \"NET SALES*\"\n"
+             "post 5 + C \"Transaction Counter 1\"\npost 26 + A \"Total Labor Hours 1\"\n";
+      auto setup = testing::run_process(
+          {bin_path("kvfinsetup"), "--data-dir", root_ + "data/", "--ext", ext, root_ + "posting.txt"}, root_);
       EXPECT_EQ(setup.status, 0) << setup.err;
     }
     stores_.push_back(store);
