@@ -88,6 +88,7 @@ class Night {
       const std::string flags = store_block(s.store).polled_flags[static_cast<std::size_t>(s.store)];
       s.figures.tables = static_cast<int>(std::count(flags.begin(), flags.end(), 'X'));
     }
+    keep_store_rows();
     const auto summary = night_summary(config_, stores_);
     host_.fs.replace_file(dir_ + "summary.txt", summary, platform::PathMode::Exact);
     log("night finished: " + finished_count());
@@ -146,6 +147,28 @@ class Night {
   Block store_block(int store) {
     if (!host_.fs.exists(block_path(store), platform::PathMode::Exact)) return installation_;
     return load_block(host_.fs, block_path(store));
+  }
+
+  // What the jobs changed in a store's row of the store table and in its
+  // polled-table flags (the close ends a "*" report request, the poller
+  // marks the tables it got) goes back into the installation's block, as
+  // it would have with one block for the whole night. Nothing else of the
+  // installation's block is touched.
+  void keep_store_rows() {
+    Block installation = load_block(host_.fs, config_.block_path);
+    bool changed = false;
+    for (const auto& s : stores_) {
+      if (!host_.fs.exists(block_path(s.store), platform::PathMode::Exact)) continue;
+      const Block mine = load_block(host_.fs, block_path(s.store));
+      const auto row = static_cast<std::size_t>(s.store);
+      if (installation.store_table[row] != mine.store_table[row] ||
+          installation.polled_flags[row] != mine.polled_flags[row]) {
+        installation.store_table[row] = mine.store_table[row];
+        installation.polled_flags[row] = mine.polled_flags[row];
+        changed = true;
+      }
+    }
+    if (changed) save_block(host_.fs, config_.block_path, installation);
   }
 
   // ---- starting a step

@@ -79,11 +79,20 @@ class Night : public ::testing::Test {
 };
 
 TEST_F(Night, CleanNightRunsEachStoresJobsInOrderWithItsOwnBlock) {
+  installation.store_table[2][3] = "*REPORTS";
+  processes.script = [](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    if (r.name == "kv0close")  // the close ends the store's report request
+      chain.effect = [](const platform::SpawnRequest& req) {
+        auto fs = platform::make_posix_file_system();
+        Block block = load_block(*fs, req.env.at("KV_BLOCK"));
+        auto& field3 = block.store_table[static_cast<std::size_t>(block.store_number)][3];
+        if (!field3.empty() && field3[0] == '*') field3.erase(0, 1);
+        save_block(*fs, req.env.at("KV_BLOCK"), block);
+      };
+    return chain;
+  };
   EXPECT_EQ(run(), kNightFinished) << out.str();
-  const std::vector<std::string> expected = {"store 1 kv0pncr3 call 1", "store 1 kv0dncr3", "store 2 kv0pncr3 call 1",
-                                             "store 1 kv0int",          "store 2 kv0dncr3", "store 1 kv0close",
-                                             "store 3 kv0pncr3 call 1", "store 2 kv0int",   "store 3 kv0dncr3",
-                                             "store 2 kv0close",        "store 3 kv0int",   "store 3 kv0close"};
   // One line: the polls follow each other; each store's jobs follow its poll.
   const auto got = steps();
   ASSERT_EQ(got.size(), 12u) << out.str();
@@ -118,8 +127,17 @@ TEST_F(Night, CleanNightRunsEachStoresJobsInOrderWithItsOwnBlock) {
             "Store: 001 Call #: 1\r\n    Poll Completed\r\n"
             "Store: 002 Call #: 1\r\n    Poll Completed\r\n"
             "Store: 003 Call #: 1\r\n    Poll Completed\r\n");
-  // The night's installation block is left as it was.
-  EXPECT_EQ(load_block(fake.files(), config.block_path), installation);
+  // The installation's block takes back the stores' rows and flags as the
+  // jobs left them, and nothing else.
+  Block expected = installation;
+  for (std::size_t store = 1; store <= 3; ++store) {
+    const Block mine = load_block(fake.files(), fake.path("night/19880104/store-0" + std::to_string(store) + ".blk"));
+    expected.store_table[store] = mine.store_table[store];
+    expected.polled_flags[store] = mine.polled_flags[store];
+    EXPECT_EQ(expected.store_table[store][1], "1");
+  }
+  EXPECT_EQ(expected.store_table[2][3], "REPORTS");
+  EXPECT_EQ(load_block(fake.files(), config.block_path), expected);
 }
 
 TEST_F(Night, FailedPollsAreCalledAgainAtTheEndAndStoresThatFailTwiceAreNotConverted) {
