@@ -91,7 +91,7 @@ class Night {
     keep_store_rows();
     const auto summary = night_summary(config_, stores_);
     host_.fs.replace_file(dir_ + "summary.txt", summary, platform::PathMode::Exact);
-    log("night finished: " + finished_count());
+    log("night finished: " + finished_count(), true);
     host_.out << summary;
     for (const auto& s : stores_) {
       if (s.finished(config_))
@@ -121,9 +121,13 @@ class Night {
            (key.call ? "-" + std::to_string(key.call) : "");
   }
 
-  void log(const std::string& text) {
+  // Only a step's start waits for the disk: a step that may have run must
+  // be known after a power failure. A lost end is found again from the
+  // return file, the conversion's stamp or by running a step that is safe
+  // to repeat; and the next start's sync takes every line before it along.
+  void log(const std::string& text, bool sync = false) {
     const std::string line = stamp(host_.clock.now()) + " " + text + "\n";
-    platform::append_whole(journal(), line, true);
+    platform::append_whole(journal(), line, sync);
     host_.out << line << std::flush;
   }
 
@@ -213,7 +217,7 @@ class Night {
     running.deadline = host_.clock.monotonic() + (poll ? config_.poll_limit : config_.job_limit);
     running.error_log_size = host_.fs.size("KVDELOG");
     if (poll) s.calls = key.call;
-    log(step_line(key, StepEvent::Started, poll ? "on line " + std::to_string(line + 1) : ""));
+    log(step_line(key, StepEvent::Started, poll ? "on line " + std::to_string(line + 1) : ""), true);
     int pid = 0;
     try {
       pid = host_.processes.spawn(request);
@@ -268,10 +272,11 @@ class Night {
     s.waiting_second_call = false;
     if (!is_poll(job) && !same_job(job, kCloseJob)) {
       try {
-        s.figures =
+        const StoreFigures figures =
             read_store_figures(host_.fs, block.data_dir, s.ext, block.polled_flags[static_cast<std::size_t>(s.store)]);
+        if (!s.has_figures || !(figures == s.figures)) log(figures_line(s.store, figures));
+        s.figures = figures;
         s.has_figures = true;
-        log(figures_line(s.store, s.figures));
       } catch (const RunError&) {
         // Figures are for the summary; a file that cannot be read leaves them out.
       }
