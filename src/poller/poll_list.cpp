@@ -19,6 +19,7 @@ PollList build_poll_list(const std::array<int, storefiles::kPollListEntries>& en
       list.end_of_day = true;
     } else {
       list.tables.push_back(t);
+      list.entries.push_back(p);
     }
   }
   return list;
@@ -27,18 +28,19 @@ PollList build_poll_list(const std::array<int, storefiles::kPollListEntries>& en
 std::vector<FetchStep> fetch_order(const PollList& list) {
   std::vector<FetchStep> steps;
   bool table0_listed = false;
-  int position = 0;
-  for (int t : list.tables) {
-    ++position;
+  for (std::size_t i = 0; i < list.tables.size(); ++i) {
+    const int t = list.tables[i];
     if (t == 0) {
       if (table0_listed) continue;
       table0_listed = true;
+      steps.push_back({kTableZeroFlag, 0});
+    } else {
+      steps.push_back({list.entries[i], t});
     }
-    steps.push_back({position, t});
   }
   // The terminator: table 0 once more after the listed tables, when a table
   // was listed and no entry named table 0.
-  if (list.selection_mode == 2 && !table0_listed) steps.push_back({position + 1, 0});
+  if (list.selection_mode == 2 && !table0_listed) steps.push_back({kTableZeroFlag, 0});
   return steps;
 }
 

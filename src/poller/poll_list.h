@@ -10,12 +10,17 @@
 namespace kv::poller {
 
 inline constexpr int kEndOfDayCode = 99;
+// The polled-table flag of table 0, which comes from empty entries or the
+// end of the list and never from an entry of its own: the position after
+// the last entry.
+inline constexpr int kTableZeroFlag = storefiles::kPollListEntries + 1;
 
 struct PollList {
-  std::vector<int> logged;  // every included number, 99 too, for the log line
-  std::vector<int> tables;  // the listed tables (without 99), not yet ended by 0
-  bool end_of_day = false;  // 99 was included
-  int selection_mode = 0;   // 0, 1 or 2 after the build
+  std::vector<int> logged;   // every included number, 99 too, for the log line
+  std::vector<int> tables;   // the listed tables (without 99), not yet ended by 0
+  std::vector<int> entries;  // the set-up entry (1-34) of each listed table
+  bool end_of_day = false;   // 99 was included
+  int selection_mode = 0;    // 0, 1 or 2 after the build
 };
 
 // Entries first..last of the set-up list: 1..34 with a new index, else
@@ -23,8 +28,10 @@ struct PollList {
 // count as table 0 until the first table number; otherwise they are skipped.
 PollList build_poll_list(const std::array<int, storefiles::kPollListEntries>& entries, bool index_new, bool labour);
 
-// One step of the fetch loop: table `table` at poll list position `position`
-// (1-based; also its position in the polled-table flags).
+// One step of the fetch loop: table `table` and its position in the
+// polled-table flags. The position is the table's set-up entry (table 0:
+// kTableZeroFlag), so that it names the same table on every call of the day,
+// whether the call starts its list at entry 1 (new index) or at entry 16.
 struct FetchStep {
   int position = 0;
   int table = 0;
@@ -32,9 +39,9 @@ struct FetchStep {
 };
 
 // The fetch order. Table 0 is fetched once: at its first listed entry, or,
-// when no entry names it and a table was listed, after the listed tables at
-// the terminator's position. Further table-0 entries are passed over and the
-// list always runs to its end.
+// when no entry names it and a table was listed, after the listed tables.
+// Further table-0 entries are passed over and the list always runs to its
+// end.
 std::vector<FetchStep> fetch_order(const PollList& list);
 
 }  // namespace kv::poller

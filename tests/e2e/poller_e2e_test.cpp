@@ -115,7 +115,8 @@ TEST_F(PollerProcess, CleanDirectCallWithEndOfDay) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(block.poll_result, "Y");
   EXPECT_EQ(block.store_ext, "");
-  EXPECT_EQ(marks().substr(0, 3), "XX0");  // table 0 after the list: no bytes
+  // Entries 16 and 17; table 0 after the list (position 35) has no bytes.
+  EXPECT_EQ(marks().substr(15, 2) + marks().substr(34, 1), "XX0");
   EXPECT_EQ(fake.read_file("DAT016.001"), table_hex(16, 300));
   EXPECT_EQ(fake.read_file("DAT017.001"), table_hex(17, 100));
   const auto lines = log_lines();
@@ -154,7 +155,7 @@ TEST_F(PollerProcess, DialledCallBuildsANewIndex) {
   // New index: table 0 at entry 1, then the day's table.
   EXPECT_EQ(fake.read_file("DAT000.001"), table_hex(0, 40));
   EXPECT_EQ(fake.read_file("DAT016.001"), table_hex(16, 100));
-  EXPECT_EQ(marks().substr(0, 1) + marks().substr(15, 1), "XX");
+  EXPECT_EQ(marks().substr(34, 1) + marks().substr(15, 1), "XX");  // table 0, entry 16
 }
 
 TEST_F(PollerProcess, SecondCallSkipsReceivedAndEmptyTables) {
@@ -163,7 +164,7 @@ TEST_F(PollerProcess, SecondCallSkipsReceivedAndEmptyTables) {
   write_index();  // no table 17 in the register: 0 bytes
   set_poll_list({{16, 16}, {17, 17}, {18, 18}});
   block.store_table[1][1] = "2";
-  block.polled_flags[1] = "X" + std::string(59, '0');
+  block.polled_flags[1] = std::string(15, '0') + "X" + std::string(44, '0');  // entry 16
   fake.write_file("DAT016.001", "FROM THE FIRST CALL");
   poll({"--mode", "direct"});
 
@@ -171,7 +172,7 @@ TEST_F(PollerProcess, SecondCallSkipsReceivedAndEmptyTables) {
   EXPECT_TRUE(log_has("    Skipping Table  17 , 0 bytes indicated by header - Timer # "));
   EXPECT_EQ(fake.read_file("DAT016.001"), "FROM THE FIRST CALL");
   EXPECT_EQ(fake.read_file("DAT018.001"), table_hex(18, 100));
-  EXPECT_EQ(marks().substr(0, 3), "X0X");
+  EXPECT_EQ(marks().substr(15, 3), "X0X");
   EXPECT_EQ(last_log_line(), kPollSucceeded);
 }
 
@@ -214,7 +215,7 @@ struct FailureRow {
   std::vector<std::string> sim;  // simulator options
   std::map<std::string, std::string> env;
   const char* log_line;  // a line the failure leaves, or ""
-  const char* marks;     // positions of tables 16 and 17
+  const char* marks;     // flag positions 16 and 17: tables 16 and 17
   bool modem;
 };
 
@@ -232,7 +233,7 @@ TEST_P(PollerProcessFails, EndsUnsuccessful) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(block.poll_result, "N");
   EXPECT_EQ(last_log_line(), kPollFailed) << fake.read_file("KVDCOMX");
-  EXPECT_EQ(marks().substr(0, 2), row.marks);
+  EXPECT_EQ(marks().substr(15, 2), row.marks);
   if (*row.log_line) {
     EXPECT_TRUE(log_has(row.log_line)) << fake.read_file("KVDCOMX");
   }
@@ -282,7 +283,7 @@ TEST_F(PollerProcess, LineBusyForSixDrainReadsStillLogsOff) {
   poll({"--mode", "direct", "--fault", "babble=16:2"});
   EXPECT_EQ(block.poll_result, "N");
   EXPECT_THAT(sim_log, HasSubstr("register: quit"));
-  EXPECT_EQ(marks().substr(0, 1), "0");
+  EXPECT_EQ(marks().substr(15, 1), "0");
 }
 
 }  // namespace

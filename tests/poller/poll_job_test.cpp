@@ -14,6 +14,13 @@ using ::testing::HasSubstr;
 
 class Poll : public PollFixture {};
 
+// A store's flag text of 60 characters with "X" at these positions.
+std::string marked(std::initializer_list<int> positions) {
+  std::string flags(60, '0');
+  for (int p : positions) flags[static_cast<std::size_t>(p - 1)] = 'X';
+  return flags;
+}
+
 TEST_F(Poll, CleanDirectCall) {
   add_table(0, 30);
   add_table(16, 300);  // three blocks of 120 bytes
@@ -34,7 +41,7 @@ TEST_F(Poll, CleanDirectCall) {
   EXPECT_EQ(fake.read_file("DAT020.001"), table_hex(20, 50));
   EXPECT_EQ(fake.read_file("DAT000.001"), table_hex(0, 30));
   EXPECT_EQ(block.poll_result, "Y");
-  EXPECT_EQ(flags(), "XXX" + std::string(57, '0'));
+  EXPECT_EQ(flags(), marked({16, 17, kTableZeroFlag}));
   EXPECT_EQ(block.store_ext, "");
   ASSERT_EQ(fake.launcher.calls.size(), 1u);
   EXPECT_EQ(fake.launcher.calls[0].name, "KV0DQUE");
@@ -127,7 +134,7 @@ TEST_F(Poll, NewIndexIsBuiltFromTheHeaders) {
               HasSubstr("    Header Received:  80  Status: P :  80    0   0   0   0    0     0\n\r\r\n 0  16  \r\n"));
   EXPECT_EQ(fake.read_file("DAT000.001"), table_hex(0, 20));
   EXPECT_EQ(fake.read_file("DAT016.001"), table_hex(16, 64));
-  EXPECT_EQ(flags().substr(0, 3), "XX0");
+  EXPECT_EQ(flags(), marked({2, kTableZeroFlag}));
   EXPECT_EQ(last_log_line(), kSuccess);
 }
 
@@ -162,14 +169,45 @@ TEST_F(Poll, SecondCallSkipsWhatTheFirstReceived) {
   write_index();
   set_poll_list({{16, 16}, {17, 17}});
   row()[1] = "2";
-  block.polled_flags[1] = "X0" + std::string(58, '0');
+  block.polled_flags[1] = marked({16});
   fake.write_file("DAT016.001", "EARLIER");
 
   run();
   EXPECT_TRUE(log_has("    Skipping Table 016; Already polled - Timer: # "));
   EXPECT_EQ(fake.read_file("DAT016.001"), "EARLIER");
   EXPECT_EQ(fake.read_file("DAT017.001"), table_hex(17, 20));
-  EXPECT_EQ(flags().substr(0, 3), "XX0");  // table 0 after the list has no bytes
+  EXPECT_EQ(flags(), marked({16, 17}));  // table 0 after the list has no bytes
+  EXPECT_EQ(last_log_line(), kSuccess);
+}
+
+// The first call of the day builds the index (its list starts at entry 1)
+// and fails after table 5; the second does not build it (its list starts at
+// entry 16). Each table keeps its flag, so the second call fetches what the
+// first did not, table 16 among them.
+TEST_F(Poll, SecondCallAfterAnIndexBuildFetchesWhatTheFirstDidNot) {
+  const std::vector<int> tables = {5, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 24};
+  std::map<int, int> list;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    add_table(tables[i], 30);
+    list[16 + static_cast<int>(i)] = tables[i];
+  }
+  set_poll_list(list);
+  block.labour_option = "Y";
+  fault("error-block", "16:30");
+  run();
+  ASSERT_EQ(block.poll_result, "N");
+  ASSERT_TRUE(log_has("    Table Received: 005 - Timer: # "));
+
+  options.faults.clear();
+  settings.faults.clear();
+  row()[1] = "2";
+  fake.write_file("KVDCOMX", "");
+  run();
+  EXPECT_TRUE(log_has("    Skipping Table 005; Already polled - Timer: # "));
+  EXPECT_FALSE(log_has("    Skipping Table 016; Already polled - Timer: # "));
+  EXPECT_EQ(fake.read_file("DAT016.001"), table_hex(16, 30));
+  EXPECT_EQ(fake.read_file("DAT024.001"), table_hex(24, 30));
+  EXPECT_EQ(block.poll_result, "Y");
   EXPECT_EQ(last_log_line(), kSuccess);
 }
 
@@ -177,10 +215,10 @@ TEST_F(Poll, FirstCallOfTheDayClearsTheMarks) {
   add_table(16, 20);
   write_index();
   set_poll_list({{16, 16}});
-  block.polled_flags[1] = "XXXX";
+  block.polled_flags[1] = std::string(60, 'X');
   run();
   EXPECT_EQ(log_count("    Skipping Table 016"), 0);
-  EXPECT_EQ(flags(), "X" + std::string(59, '0'));
+  EXPECT_EQ(flags(), marked({16}));
 }
 
 TEST_F(Poll, TableWithoutBytesIsSkipped) {
@@ -191,7 +229,7 @@ TEST_F(Poll, TableWithoutBytesIsSkipped) {
   run();
   EXPECT_TRUE(log_has("    Skipping Table  17 , 0 bytes indicated by header - Timer # "));
   EXPECT_EQ(fake.read_file("DAT017.001"), "OLD");
-  EXPECT_EQ(flags().substr(0, 3), "X00");
+  EXPECT_EQ(flags(), marked({16}));
 }
 
 TEST_F(Poll, ShortByteCountAsksForANegativeLength) {
@@ -284,7 +322,7 @@ TEST_P(PollRecovers, TableArrivesWhole) {
   fault(GetParam().fault, GetParam().value);
   run();
   EXPECT_EQ(fake.read_file("DAT016.001"), table_hex(16, 600));
-  EXPECT_EQ(flags().substr(0, 1), "X");
+  EXPECT_EQ(flags()[15], 'X');
   EXPECT_EQ(block.poll_result, "Y");
   EXPECT_EQ(log_count("    Polling Table 016"), GetParam().requests);
   if (*GetParam().log_line) {
@@ -327,7 +365,7 @@ struct Failure {
   void (*set_up)(PollFixture&);
   const char* log_line;  // a line the failure leaves in the log, or ""
   bool logs_off;         // the quit goes out
-  std::string marks;     // first two flag positions: tables 16 and 17
+  std::string marks;     // flag positions 16 and 17: tables 16 and 17
 };
 
 class PollFails : public PollFixture, public ::testing::WithParamInterface<Failure> {};
@@ -342,7 +380,7 @@ TEST_P(PollFails, EndsUnsuccessfulWithNothingMarkedThatWasNotReceived) {
   run();
   EXPECT_EQ(block.poll_result, "N");
   EXPECT_EQ(last_log_line(), kFailure) << comm_log();
-  EXPECT_EQ(flags().substr(0, 2), GetParam().marks);
+  EXPECT_EQ(flags().substr(15, 2), GetParam().marks);
   if (*GetParam().log_line) {
     EXPECT_TRUE(log_has(GetParam().log_line)) << comm_log();
   }
