@@ -102,7 +102,12 @@ void PollerJob::open_poll_files() {
   const std::string setup_path = store_path("KVD055");
   stmt(200, [&] {
     index_ = fs().open_records(index_path, storefiles::kIndexRecordLength);
-    index_new_ = index_->length() < storefiles::kIndexNewBelow;
+    // An index without its 81 records as the poller writes them (cut short,
+    // or written by something else) would skip tables as empty or ask for
+    // lengths no header gave: it is built anew.
+    std::string content(storefiles::kIndexRecords * storefiles::kIndexRecordLength, '\0');
+    index_->read_many(1, storefiles::kIndexRecords, content.data());
+    index_new_ = !storefiles::index_complete(content);
   });
   stmt(210, [&] { setup_ = fs().open_records(setup_path, storefiles::kSetupRecordLength); });
 }
@@ -170,12 +175,18 @@ void PollerJob::fetch_tables(const PollList& list) {
 }
 
 int PollerJob::indexed_byte_count(int table) {
-  std::array<char, storefiles::kIndexRecordLength> record{};
+  // The register's tables are 0-80, records 1-81 of the index; any other
+  // number in the poll list names a table that has no bytes.
+  if (table < 0 || table >= storefiles::kIndexRecords) return 0;
+  int byte_count = 0;
   stmt(600, [&] {
-    if (table + 1 < 1) throw RunError(kBadRecordNumber, "table " + std::to_string(table));
+    std::array<char, storefiles::kIndexRecordLength> record{};
     index_->read(table + 1, record.data());
+    if (!storefiles::well_formed_index_record(record.data()))
+      throw RunError(kTypeMismatch, "table index record " + std::to_string(table + 1));
+    byte_count = static_cast<int>(storefiles::parse_index_record(record.data()).byte_count);
   });
-  return static_cast<int>(storefiles::parse_index_record(record.data()).byte_count);
+  return byte_count;
 }
 
 bool PollerJob::already_polled(int position) {

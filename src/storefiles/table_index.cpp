@@ -29,7 +29,36 @@ float within_header_range(double value, std::size_t field) {
   return static_cast<float>(std::clamp<double>(value, low, high));
 }
 
+// Blanks, an optional minus and at least one digit, filling the field.
+bool whole_number_field(std::string_view field) {
+  std::size_t at = field.find_first_not_of(' ');
+  if (at == std::string_view::npos) return false;
+  if (field[at] == '-') ++at;
+  if (at == field.size()) return false;
+  return std::all_of(field.begin() + static_cast<std::ptrdiff_t>(at), field.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+bool well_formed_index_record(const char* record) {
+  std::size_t offset = 0;
+  for (int width : kWidths) {
+    if (!whole_number_field(std::string_view(record + offset, static_cast<std::size_t>(width)))) return false;
+    offset += static_cast<std::size_t>(width);
+  }
+  if (record[offset] != '\n' || record[offset + 1] != '\r') return false;
+  const double byte_count = val(std::string_view(record + offset - 6, 6));
+  return byte_count >= -32768 && byte_count <= 32767;
+}
+
+bool index_complete(std::string_view content) {
+  if (content.size() < kIndexRecords * kIndexRecordLength) return false;
+  for (int r = 0; r < kIndexRecords; ++r) {
+    if (!well_formed_index_record(content.data() + static_cast<std::size_t>(r) * kIndexRecordLength)) return false;
+  }
+  return true;
+}
 
 TableEntry parse_index_record(const char* record) {
   std::array<float, 7> values{};

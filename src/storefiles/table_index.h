@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -31,6 +32,14 @@ struct TableEntry {
 // each held to the range its header field can hold (one byte; two bytes
 // as a signed 16-bit number for the record and byte counts).
 TableEntry parse_index_record(const char* record);
+// True when the record is one the poller writes: seven whole numbers, each
+// right-aligned in its width, the byte count within the 16 bits a header
+// gives, then LF CR.
+bool well_formed_index_record(const char* record);
+// True when `content` (the index file from its first byte) holds records 1-81
+// and every one of them is well formed: only such an index is used without
+// being built anew.
+bool index_complete(std::string_view content);
 // The record text the poller writes for an entry (with its LF CR).
 std::string format_index_record(const TableEntry& entry);
 

@@ -138,15 +138,62 @@ TEST_F(Poll, NewIndexIsBuiltFromTheHeaders) {
   EXPECT_EQ(last_log_line(), kSuccess);
 }
 
-TEST_F(Poll, IndexOf128BytesIsUsedAsItIs) {
+TEST_F(Poll, WholeIndexIsUsedAsItIs) {
   add_table(16, 64, 8);
   write_index();
-  std::string index = fake.read_file("KVDINDX.001").substr(0, 17 * 33);
-  fake.write_file("KVDINDX.001", index);
+  const std::string index = fake.read_file("KVDINDX.001");
   set_poll_list({{16, 16}});
   run();
   EXPECT_EQ(fake.read_file("KVDINDX.001"), index);
   EXPECT_EQ(log_count("    Header Received"), 0);
+  EXPECT_EQ(fake.read_file("DAT016.001"), table_hex(16, 64));
+}
+
+// An index that is not the 81 records the poller writes is built anew from
+// the headers: trusted, it skipped every table as empty ("Successful!!!"
+// with nothing fetched) or asked for a length no header gave.
+struct BadIndex {
+  const char* name;
+  void (*spoil)(std::string& index);
+};
+
+class PollRebuildsIndex : public PollFixture, public ::testing::WithParamInterface<BadIndex> {};
+
+TEST_P(PollRebuildsIndex, AndFetchesTheTable) {
+  add_table(16, 64, 8);
+  write_index();
+  const std::string good = fake.read_file("KVDINDX.001");
+  std::string index = good;
+  GetParam().spoil(index);
+  fake.write_file("KVDINDX.001", index);
+  set_poll_list({{16, 16}});
+  run();
+  EXPECT_EQ(log_count("    Header Received"), 80);  // header 0 continues the "Tables to poll" line
+  EXPECT_EQ(fake.read_file("KVDINDX.001").substr(0, good.size()), good);
+  EXPECT_EQ(fake.read_file("DAT016.001"), table_hex(16, 64));
+  EXPECT_EQ(last_log_line(), kSuccess);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Indexes, PollRebuildsIndex,
+    ::testing::Values(BadIndex{"CutShort", [](std::string& i) { i.resize(17 * 33); }},
+                      BadIndex{"LastRecordCutShort", [](std::string& i) { i.pop_back(); }},
+                      BadIndex{"ByteCountBeyondAnyFloat", [](std::string& i) { i.replace(16 * 33 + 25, 6, "  9e99"); }},
+                      BadIndex{"ByteCountBeyond16Bits", [](std::string& i) { i.replace(16 * 33 + 25, 6, "999999"); }},
+                      BadIndex{"FieldWithLetters", [](std::string& i) { i.replace(3 * 33 + 3, 5, "  1x2"); }},
+                      BadIndex{"BlankField", [](std::string& i) { i.replace(40 * 33 + 8, 4, "    "); }},
+                      BadIndex{"NoLineEnd", [](std::string& i) { i[80 * 33 + 31] = ' '; }}),
+    [](const ::testing::TestParamInfo<BadIndex>& info) { return std::string(info.param.name); });
+
+TEST_F(Poll, TableNumbersOutsideTheIndexHaveNoBytes) {
+  add_table(16, 20);
+  write_index();
+  set_poll_list({{16, -3}, {17, 81}, {18, 16}});
+  run();
+  EXPECT_TRUE(log_has("    Skipping Table -3 , 0 bytes indicated by header - Timer # "));
+  EXPECT_TRUE(log_has("    Skipping Table  81 , 0 bytes indicated by header - Timer # "));
+  EXPECT_EQ(fake.read_file("DAT016.001"), table_hex(16, 20));
+  EXPECT_EQ(last_log_line(), kSuccess);
 }
 
 TEST_F(Poll, HeaderWithBadChecksumIsAskedForAgain) {
