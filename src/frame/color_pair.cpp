@@ -4,7 +4,7 @@
 
 namespace kv {
 
-void set_color_pair(platform::Screen& screen, const Block& block, int pair) {
+ColourPair block_colours(const Block& block, int pair) {
   Number fg = block.normal_fg, bg = block.normal_bg;
   switch (pair) {
     case 2:
@@ -21,7 +21,12 @@ void set_color_pair(platform::Screen& screen, const Block& block, int pair) {
   }
   // Any number can stand in the block; one outside every colour stays
   // outside (the screen refuses it) without an undefined conversion.
-  screen.color(whole_within(fg, -1, 256), whole_within(bg, -1, 256));
+  return {whole_within(fg, -1, 256), whole_within(bg, -1, 256)};
+}
+
+void set_color_pair(platform::Screen& screen, const Block& block, int pair) {
+  const ColourPair colours = block_colours(block, pair);
+  screen.color(colours.fg, colours.bg);
 }
 
 }  // namespace kv

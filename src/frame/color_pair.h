@@ -2,12 +2,17 @@
 #pragma once
 
 #include "frame/block.h"
+#include "frame/screen_text.h"
 #include "platform/screen.h"
 
 namespace kv {
 
-// Sets the screen's colours to pair 1-4 of the block; any other number is
-// the normal pair.
+// Pair 1-4 of the block as whole colour numbers (any other number is the
+// normal pair); a value that no colour has (300, 1e30, a NaN) gives a number
+// the screen refuses with error 5, as COLOR does, never an undefined
+// conversion.
+ColourPair block_colours(const Block& block, int pair);
+// Sets the screen's colours to that pair.
 void set_color_pair(platform::Screen& screen, const Block& block, int pair);
 
 }  // namespace kv

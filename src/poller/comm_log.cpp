@@ -1,5 +1,7 @@
 #include "poller/comm_log.h"
 
+#include <algorithm>
+
 #include "base/number_style.h"
 
 namespace kv::poller {
@@ -28,5 +30,20 @@ void CommLog::close() {
 }
 
 std::string item(double value) { return print_item(static_cast<float>(value)); }
+
+std::string peer_text(std::string_view text, std::size_t most) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::size_t cut = most > 3 ? most - 3 : 0;  // room left for "..."
+  std::string shown, up_to_cut;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c <= 0x7E)
+      shown += static_cast<char>(c);
+    else
+      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    if (shown.size() <= cut) up_to_cut = shown;
+    if (shown.size() > most) return up_to_cut + std::string(most - cut, '.');
+  }
+  return shown;
+}
 
 }  // namespace kv::poller

@@ -35,4 +35,10 @@ class CommLog {
 // style and one trailing space.
 std::string item(double value);
 
+// Text the register or modem sent, fit for a log or screen line: every byte
+// outside printable ASCII written as \xHH, and at most `most` characters
+// (a longer text is cut and ends in "...").
+inline constexpr std::size_t kPeerTextMost = 100;
+std::string peer_text(std::string_view text, std::size_t most = kPeerTextMost);
+
 }  // namespace kv::poller

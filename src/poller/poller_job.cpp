@@ -4,6 +4,7 @@
 
 #include "base/numeric.h"
 #include "base/picture.h"
+#include "frame/color_pair.h"
 #include "frame/failure_report.h"
 #include "poller/modem.h"
 #include "poller/poll_files.h"
@@ -36,9 +37,10 @@ void PollerJob::body() {
   times_.time_limit = clock().monotonic() + kCallTimeLimit;
   times_.call_start = clock().monotonic();
   screen().cls();
-  show_banner(screen(), {static_cast<int>(block().normal_fg), static_cast<int>(block().normal_bg)},
-              {static_cast<int>(block().title_fg), static_cast<int>(block().title_bg)});
   try {
+    // A colour the block cannot hold fails the poll through the trap like
+    // any other error, with the completion line and the hand-off.
+    stmt(120, [&] { show_banner(screen(), block_colours(block(), 1), block_colours(block(), 2)); });
     call();
   } catch (const PollFailure&) {
     block().poll_result = "N";

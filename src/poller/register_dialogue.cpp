@@ -1,5 +1,6 @@
 #include "poller/register_dialogue.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "base/picture.h"
@@ -14,16 +15,23 @@ namespace kv::poller {
 // the data parts appended as they come, written out when the table ends.
 class RegisterDialogue::TableFile {
  public:
-  TableFile(platform::FileSystem& fs, Statements& statements, std::string path)
-      : fs_(fs), statements_(statements), path_(std::move(path)) {}
+  // `most` is the most characters the table may take.
+  TableFile(platform::FileSystem& fs, Statements& statements, std::string path, std::size_t most)
+      : fs_(fs), statements_(statements), path_(std::move(path)), most_(most) {}
 
   void start() {
     writer_.reset();
+    written_ = 0;
     statements_.stmt(3110, [&] { writer_ = fs_.open_output(path_); });
   }
-  void append(const std::string& data) {
-    if (data.empty()) return;
+  // False, and nothing written, when the data would take the table past its
+  // most.
+  bool append(const std::string& data) {
+    if (data.size() > most_ - written_) return false;
+    written_ += data.size();
+    if (data.empty()) return true;
     statements_.stmt(3120, [&] { writer_->write(data); });
+    return true;
   }
   void finish() {
     statements_.stmt(3130, [&] { writer_->flush(); });
@@ -34,8 +42,26 @@ class RegisterDialogue::TableFile {
   platform::FileSystem& fs_;
   Statements& statements_;
   std::string path_;
+  std::size_t most_;
+  std::size_t written_ = 0;
   std::unique_ptr<platform::TextWriter> writer_;
 };
+
+namespace {
+
+// A table takes what was asked for (the 16-bit length as it went on the
+// wire) and at most this many bytes more: a register that goes on sending
+// past that never ends the table.
+constexpr std::size_t kTableMarginBytes = 256;
+
+std::size_t most_table_characters(int length) {
+  return 2 * (static_cast<std::size_t>(static_cast<std::uint16_t>(length)) + kTableMarginBytes);
+}
+
+// Seconds the logoff waits for the register's acknowledge.
+constexpr double kLogoffWait = 30;
+
+}  // namespace
 
 RegisterDialogue::RegisterDialogue(CallLine& line, platform::Screen& screen, CommLog& log, platform::FileSystem& fs,
                                    Statements& statements, std::string access_code)
@@ -51,9 +77,11 @@ void RegisterDialogue::logon(int& speed_fallbacks) {
       const std::string reply = line_.read_register_line(3);
       if (reply.empty()) {
         show_at(screen_, 9, 8, "No response to ZAD.");
-      } else if (reply[0] != 'T') {
-        log_.line("Invalid Logon Message: " + reply);
-        show_at(screen_, 9, 8, "Invalid Logon Message Received: " + reply);
+      } else if (reply[0] != 'T' || !wire::valid_reply(reply)) {
+        // A logon reply with a wrong checksum is line noise, not the
+        // register's answer.
+        log_.line("Invalid Logon Message: " + peer_text(reply));
+        show_at(screen_, 9, 8, "Invalid Logon Message Received: " + peer_text(reply, 41));
       } else {
         show_at(screen_, 9, 8, "* ID EXCHANGE COMPLETE *");
         log_.line("    Logon Successful - Timer: " + item(line_.elapsed()));
@@ -98,7 +126,7 @@ void RegisterDialogue::fetch_table(int table, int byte_count, const std::string&
   const int start = 0;
   const int length = byte_count - 20;
   int errors = 0;
-  TableFile file(fs_, statements_, path);
+  TableFile file(fs_, statements_, path, most_table_characters(length));
   resynchronise();
   for (;;) {
     enquire();
@@ -134,7 +162,7 @@ RegisterDialogue::Outcome RegisterDialogue::receive_blocks(TableFile& file) {
     }
     empty_reads = 0;
     Outcome outcome;
-    if (!wire::valid_reply(line)) {
+    if (!wire::sound_reply(line)) {
       outcome = negative_acknowledge(file);
     } else {
       char type = wire::reply_type(line);
@@ -160,7 +188,7 @@ RegisterDialogue::Outcome RegisterDialogue::negative_acknowledge(TableFile& file
     line_.send_message(wire::kNegativeAcknowledge);
     if (++cycles > 3) return Outcome::RequestAgain;
     const std::string line = line_.read_register_line(3);
-    if (!wire::valid_reply(line)) continue;
+    if (!wire::sound_reply(line)) continue;
     char type = wire::reply_type(line);
     // The block sent again must be the one asked for; one that skips ahead
     // would leave a gap in the table file.
@@ -174,18 +202,17 @@ RegisterDialogue::Outcome RegisterDialogue::negative_acknowledge(TableFile& file
 RegisterDialogue::Outcome RegisterDialogue::dispatch(const std::string& line, char type, TableFile& file) {
   switch (type) {
     case 'A':
-      ++block_count_;
-      file.append(wire::first_block_data(line));
-      line_.send_message(wire::kAcknowledge);
-      return Outcome::Next;
     case 'B':
       ++block_count_;
-      file.append(wire::continuation_block_data(line));
+      // A table that goes on past what was asked for would fill the disk
+      // until the call time limit: the call fails and logs off.
+      if (!file.append(type == 'A' ? wire::first_block_data(line) : wire::continuation_block_data(line)))
+        throw PollFailure{true};
       line_.send_message(wire::kAcknowledge);
       return Outcome::Next;
     case 'P':
-      log_.line("    Error Block Rcvd: " + line + " - Timer: " + item(line_.elapsed()));
-      show_at(screen_, 11, 5, line);
+      log_.line("    Error Block Rcvd: " + peer_text(line) + " - Timer: " + item(line_.elapsed()));
+      show_at(screen_, 11, 5, peer_text(line, 76));
       return Outcome::Error;
     default:
       return Outcome::Error;
@@ -218,7 +245,7 @@ std::vector<std::string> RegisterDialogue::build_index() {
         if (type == 'A') kept_header = wire::header_data(line);
         record = index_record_text(fields_from_header(kept_header));
         if (type == 'P') {
-          show_at(screen_, 22, 1, line + std::string(12, ' '));
+          show_at(screen_, 22, 1, peer_text(line, 68) + std::string(12, ' '));
           line_.send_message(wire::kEnquiry);
           record = index_record_text({h, 0, 0, 0, 0, 0, 0});
           ended = true;
@@ -243,12 +270,20 @@ void RegisterDialogue::end_of_day() {
 
 void RegisterDialogue::logoff(std::string& poll_result) {
   line_.send_message(wire::kEnquiry);
-  for (;;) {
+  // A register that never acknowledges is waited on for a while, not for the
+  // rest of the call: the quit goes out either way, and without the
+  // acknowledge the logoff was not clean.
+  const double until = line_.elapsed() + kLogoffWait;
+  bool acknowledged = false;
+  while (!acknowledged && line_.elapsed() < until) {
     const std::string reply = line_.read_register_line(3);
-    if (!reply.empty() && reply[0] == 'H') break;
+    acknowledged = wire::valid_reply(reply) && reply[0] == 'H';
   }
   line_.send_message(wire::kQuit);
-  if (poll_result != "N") poll_result = "Y";
+  if (!acknowledged)
+    poll_result = "N";
+  else if (poll_result != "N")
+    poll_result = "Y";
 }
 
 }  // namespace kv::poller

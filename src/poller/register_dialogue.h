@@ -37,8 +37,8 @@ class RegisterDialogue {
   // texts (record h + 1 for table h).
   std::vector<std::string> build_index();
   void end_of_day();
-  // Enquiry, wait for an acknowledge, quit; a poll result that is not "N"
-  // becomes "Y".
+  // Enquiry, wait for an acknowledge (at most 30 seconds), quit; a poll
+  // result that is not "N" becomes "Y", or "N" when no acknowledge came.
   void logoff(std::string& poll_result);
 
   int block_count() const { return block_count_; }

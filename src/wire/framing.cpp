@@ -89,4 +89,25 @@ std::string header_data(std::string_view line) {
   return std::string(line.substr(28));
 }
 
+bool table_data(std::string_view data) {
+  if (data.size() % 2 != 0) return false;
+  for (char c : data) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+bool sound_reply(std::string_view line) {
+  if (!valid_reply(line)) return false;
+  switch (reply_type(line)) {
+    case 'A':
+      return table_data(first_block_data(line));
+    case 'B':
+      return table_data(continuation_block_data(line));
+    default:
+      return true;
+  }
+}
+
 }  // namespace kv::wire

@@ -46,5 +46,11 @@ std::string first_block_data(std::string_view line);
 std::string continuation_block_data(std::string_view line);
 // The header data of a header reply: the line from its character 29 on.
 std::string header_data(std::string_view line);
+// True when a data block's data is table data: pairs of hexadecimal digits.
+// A block whose checksum came right by chance through line noise seldom is.
+bool table_data(std::string_view data);
+// True when a register line can be taken as it is: its checksum is right and,
+// for a data block ("A" or "B"), its data is table data.
+bool sound_reply(std::string_view line);
 
 }  // namespace kv::wire

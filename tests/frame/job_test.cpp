@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "frame/block_file.h"
+#include "frame/color_pair.h"
 #include "frame/error_handler.h"
 #include "support/error_number.h"
 #include "support/fake_env.h"
@@ -380,6 +381,32 @@ TEST_F(JobTest, FailedHandOffOfTheJobGoesToItsTrap) {
   ASSERT_EQ(log_lines().size(), 1u);
   EXPECT_EQ(log_lines()[0].substr(13, 12), "  ERROR   53");
   EXPECT_EQ(fake.launcher.calls.size(), 2u);  // the finish, then the trap's way out
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A colour value no screen has, however large, is error 5 and no undefined
+// conversion; the colours of a pair that fit are set.
+TEST(JobColours, ValueWithoutAColourIsErrorFive) {
+  testing::FakeEnv fake;
+  Block block;
+  TestJob job(fake.env, block);
+  for (float bad : {300.0f, 1e30f, -1.0f, 32.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    block.normal_fg = bad;
+    EXPECT_EQ(testing::error_number_of([&] { job.color_pair(1); }), kIllegalFunctionCall) << bad;
+  }
+  block.normal_fg = 7;
+  block.title_fg = 14.5f, block.title_bg = 1;
+  EXPECT_EQ(block_colours(block, 2).fg, 14);
+  EXPECT_EQ(block_colours(block, 2).bg, 1);
+  block.pair4_bg = 16;  // a foreground may blink, a background may not
+  EXPECT_EQ(testing::error_number_of([&] { job.color_pair(4); }), kIllegalFunctionCall);
+  job.color_pair(2);
+  EXPECT_EQ(fake.screen.attr(), 0x1E);
 }
 
 }  // namespace

@@ -469,8 +469,34 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"LineDropped", [](PollFixture& p) { p.fault("drop-after-blocks", "4"); },
                 "    Line Dropped - Timer: # ", false, "X0"},
         Failure{"EscapePressed", [](PollFixture& p) { p.fake.keys.push_script("{WAIT 12}{ESC}"); }, "", false, "X0"},
-        Failure{"CallTimeLimit", [](PollFixture& p) { p.fault("no-end", "17"); }, "    Max Time Expired", false, "X0"}),
+        // A header reply that never comes right is asked for again until the
+        // call time limit.
+        Failure{"CallTimeLimit",
+                [](PollFixture& p) {
+                  p.fake.write_file("KVDINDX.001", "");
+                  p.fault("corrupt-header", "16:1000000");
+                },
+                "    Max Time Expired", false, "00"},
+        // A table that goes on past its length fails the call, which logs off.
+        Failure{"TableThatNeverEnds", [](PollFixture& p) { p.fault("no-end", "17"); }, "", true, "X0"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+// A register that never ends a table: the file stops at the length asked
+// for and a small margin, and the call ends long before its time limit.
+TEST_F(Poll, TableThatNeverEndsStopsNearItsLength) {
+  add_table(16, 600);
+  write_index();
+  set_poll_list({{16, 16}});
+  fault("no-end", "16");
+  const double start = fake.clock.monotonic();
+  run();
+  EXPECT_LE(fake.read_file("DAT016.001").size(), 2u * (600 + 256));
+  EXPECT_GE(fake.read_file("DAT016.001").size(), 2u * 600);
+  EXPECT_LT(fake.clock.monotonic() - start, 120);
+  EXPECT_EQ(block.poll_result, "N");
+  EXPECT_EQ(flags(), marked({}));
+  EXPECT_EQ(last_log_line(), kFailure);
+}
 
 TEST_F(Poll, ErrorBlockIsShownOverTheNotice) {
   add_table(16, 20);
@@ -547,6 +573,35 @@ TEST_F(Poll, IndexBuildCutShortIsBuiltAgainNextCall) {
   EXPECT_EQ(block.poll_result, "N");
   EXPECT_LT(fake.read_file("KVDINDX.001").size(), storefiles::kIndexNewBelow);
   EXPECT_EQ(log_count("    Header Received"), 15);  // headers 1-15; 0 is on the "Tables to poll" line
+}
+
+// A colour no screen has fails the poll through its error path: the
+// completion line and the hand-off, and no line opened.
+TEST_F(Poll, ColourOutOfRangeFailsThePollAndHandsOn) {
+  for (float colour : {300.0f, 1e30f, -1.0f, 16.0f}) {
+    SCOPED_TRACE(colour);
+    write_index();
+    set_poll_list({{16, 16}});
+    block = Block{};
+    block.run_state = 2;
+    block.store_number = 1;
+    row()[1] = "1";
+    row()[6] = "DIRECT";
+    row()[7] = "001";
+    block.data_dir = fake.dir();
+    block.next_program = "KV0DQUE";
+    fake.launcher.calls.clear();
+    fake.write_file("KVDCOMX", "");
+    if (colour == 16.0f)
+      block.title_bg = colour;
+    else
+      block.normal_fg = colour;
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(block.poll_result, "N");
+    EXPECT_EQ(last_log_line(), kFailure);
+    EXPECT_EQ(fake.launcher.calls.size(), 1u);
+    EXPECT_TRUE(ports->opened.empty());
+  }
 }
 
 TEST_F(Poll, StoreNumberOutsideTheTableFailsThePoll) {

@@ -99,13 +99,79 @@ TEST_F(Dialogue, SequenceNumbersWrapAfter99) {
   EXPECT_EQ(dialogue.block_count(), 101);
 }
 
-// A logon reply is taken on its first character, whatever its checksum.
-TEST_F(Dialogue, LogonReplyNeedsOnlyItsFirstCharacter) {
-  port.reply_to(wire::framed(wire::logon_body("4817302651")), "TXYZZ\r");
+// A logon reply with a wrong checksum is line noise, not the register's
+// answer: the logon is sent again.
+TEST_F(Dialogue, LogonReplyNeedsItsChecksum) {
+  const std::string logon = wire::framed(wire::logon_body("4817302651"));
+  port.reply_to(logon, "TXYZZ\r");
+  port.reply_to(logon, wire::framed("T0001"), 0.05);
   int fallbacks = 0;
   dialogue.logon(fallbacks);
   EXPECT_EQ(fallbacks, 0);
-  EXPECT_EQ(port.written(), "S0004817302651E8\r");
+  EXPECT_EQ(port.written(), logon + logon);
+  EXPECT_NE(comm_log().find("Invalid Logon Message: TXYZZ\r\n"), std::string::npos);
+}
+
+// What the register sends goes into the log as printable text of bounded
+// length, however long or raw the line.
+TEST_F(Dialogue, PeerBytesReachTheLogPrintableAndBounded) {
+  const std::string logon = wire::framed(wire::logon_body("4817302651"));
+  port.reply_to(logon, std::string("P\x01\x1B[2J\xFF") + std::string(5000, 'Z') + "\r", 0.05, 0);
+  int fallbacks = 0;
+  EXPECT_THROW(dialogue.logon(fallbacks), PollFailure);
+  const std::string log = comm_log();
+  const std::string expected = "Invalid Logon Message: P\\x01\\x1B[2J\\xFF" + std::string(81, 'Z') + "...\r\n";
+  ASSERT_EQ(log.substr(0, expected.size()), expected);
+  for (char c : log) EXPECT_TRUE(c == '\r' || c == '\n' || (c >= 0x20 && c <= 0x7E));
+  EXPECT_EQ(log.size(), 12 * expected.size());
+}
+
+// A data block whose checksum is right but whose data is not pairs of hex
+// digits is corrupt all the same: it is asked for again.
+TEST_F(Dialogue, BlockWithDataThatIsNotHexIsAskedForAgain) {
+  int acks = 0;
+  port.on_write([&](testing::FakeSerialPort& p, std::string_view bytes) {
+    const std::string w(bytes);
+    if (w == "C43\r") p.feed_after(0.05, "H48\r");
+    if (w.rfind("E0003431", 0) == 0) p.feed_after(0.05, block_a(1, "0A0B"));
+    if (w == "H48\r") {
+      ++acks;
+      if (acks == 1) p.feed_after(0.05, block_b(2, "0C0G"));
+      if (acks == 2) p.feed_after(0.05, wire::framed("D03"));
+    }
+    if (w == "I49\r") p.feed_after(0.05, block_b(2, "0C0D"));
+  });
+  dialogue.fetch_table(16, 24, fake.path("DAT016.001"));
+  EXPECT_EQ(fake.read_file("DAT016.001"), "0A0B0C0D");
+  EXPECT_EQ(dialogue.nak_count(), 1);
+}
+
+// A register that never acknowledges the logoff is waited on for 30
+// seconds, not for the rest of the call; the quit still goes out and the
+// logoff was not clean.
+TEST_F(Dialogue, LogoffWaitsABoundedTimeForTheAcknowledge) {
+  struct Case {
+    const char* name;
+    std::string answer;  // to the logoff's enquiry, every half second
+  };
+  for (const Case& c : {Case{"silent", ""}, Case{"junk", "JUNK\r"}, Case{"H with a bad checksum", "H47\r"}}) {
+    SCOPED_TRACE(c.name);
+    port.take_written();
+    if (!c.answer.empty()) {
+      for (int i = 1; i < 200; ++i) port.feed_after(0.5 * i, c.answer);
+    }
+    const double start = fake.clock.monotonic();
+    std::string result = "";
+    dialogue.logoff(result);
+    EXPECT_EQ(result, "N");
+    EXPECT_LT(since(start), 40);
+    EXPECT_EQ(port.take_written(), "C43\rQ51\r");
+    fake.clock.advance(100);
+  }
+  port.reply_to("C43\r", "H48\r", 0.05);
+  std::string result = "";
+  dialogue.logoff(result);
+  EXPECT_EQ(result, "Y");
 }
 
 // A call whose modem already lowered the speed makes six attempts at 1200

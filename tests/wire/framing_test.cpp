@@ -73,5 +73,28 @@ TEST(Framing, SequenceNumberIsCharactersTwoAndThree) {
   EXPECT_EQ(reply_type(""), '\0');
 }
 
+// Which register lines are taken as they are: a right checksum, and for a
+// data block data that is pairs of hex digits.
+TEST(Framing, SoundRepliesAreValidAndCarryTableData) {
+  const std::string header(25, '0');
+  struct Case {
+    std::string line;
+    bool sound;
+  };
+  auto line = [](const std::string& body) { return body + message_checksum(body); };
+  const Case cases[] = {
+      {line("A01" + header + "0A0b"), true},
+      {line("B0200C0D"), true},
+      {line("B020"), true},  // no data at all
+      {line("B0200C0"), false},
+      {line("B0200C0G"), false},
+      {line("A01" + header + "0A 0"), false},
+      {"B0200C0D00", false},  // wrong checksum
+      {line("D03"), true},
+      {line("P01TABLE BUSY"), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sound_reply(c.line), c.sound) << c.line;
+}
+
 }  // namespace
 }  // namespace kv::wire
