@@ -1,0 +1,14 @@
+// One fuzz input as a table index file KVDINDX: whether the poller trusts it,
+// every record through the record parser and the kvdump view of the file.
+// Aborts when a record the poller trusts holds a value it cannot use, or on
+// any undefined conversion (the sanitizers see those).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kv::fuzz {
+
+int run_table_index_input(const std::uint8_t* data, std::size_t size);
+
+}  // namespace kv::fuzz
