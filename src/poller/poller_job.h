@@ -25,6 +25,8 @@ inline constexpr double kCallTimeLimit = 2700;  // seconds from the start of the
 class PollerJob : public Job {
  public:
   PollerJob(platform::Env& env, Block& block);
+  // The call's dialogue, with its counts, once the job has run.
+  const RegisterDialogue& dialogue() const { return dialogue_; }
 
  protected:
   void body() override;

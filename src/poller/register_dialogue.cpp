@@ -1,5 +1,6 @@
 #include "poller/register_dialogue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -21,18 +22,20 @@ class RegisterDialogue::TableFile {
 
   void start() {
     writer_.reset();
-    written_ = 0;
+    content_.clear();
     statements_.stmt(3110, [&] { writer_ = fs_.open_output(path_); });
   }
   // False, and nothing written, when the data would take the table past its
   // most.
   bool append(const std::string& data) {
-    if (data.size() > most_ - written_) return false;
-    written_ += data.size();
+    if (data.size() > most_ - content_.size()) return false;
+    content_ += data;
     if (data.empty()) return true;
     statements_.stmt(3120, [&] { writer_->write(data); });
     return true;
   }
+  // What this request has brought so far.
+  const std::string& content() const { return content_; }
   void finish() {
     statements_.stmt(3130, [&] { writer_->flush(); });
     writer_.reset();
@@ -43,7 +46,7 @@ class RegisterDialogue::TableFile {
   Statements& statements_;
   std::string path_;
   std::size_t most_;
-  std::size_t written_ = 0;
+  std::string content_;
   std::unique_ptr<platform::TextWriter> writer_;
 };
 
@@ -96,6 +99,7 @@ void RegisterDialogue::logon(int& speed_fallbacks) {
 
 void RegisterDialogue::resynchronise() {
   line_.read_register_line(2);
+  ++resync_total_;
   if (++resync_count_ > 5) throw PollFailure{};
   line_.read_register_line(2);
 }
@@ -127,6 +131,13 @@ void RegisterDialogue::fetch_table(int table, int byte_count, const std::string&
   const int length = byte_count - 20;
   int errors = 0;
   TableFile file(fs_, statements_, path, most_table_characters(length));
+  // The checksum is a sum of 8 bits: characters lost on a noisy line can
+  // leave it right (four whose codes add up to 256). A table that ends with
+  // another length than was asked for is taken only when a second copy
+  // agrees with it byte for byte (a register whose table changed its size
+  // sends the same copy again; a noisy line does not).
+  const std::size_t asked = 2 * static_cast<std::size_t>(static_cast<std::uint16_t>(length));
+  std::vector<std::string> unconfirmed;
   resynchronise();
   for (;;) {
     enquire();
@@ -139,8 +150,15 @@ void RegisterDialogue::fetch_table(int table, int byte_count, const std::string&
 
     switch (receive_blocks(file)) {
       case Outcome::Complete:
-        file.finish();
-        return;
+        if (file.content().size() == asked ||
+            std::find(unconfirmed.begin(), unconfirmed.end(), file.content()) != unconfirmed.end()) {
+          file.finish();
+          return;
+        }
+        unconfirmed.push_back(file.content());
+        if (++errors > 5) throw PollFailure{};
+        resynchronise();
+        break;
       case Outcome::RequestAgain:
         break;
       case Outcome::Error:

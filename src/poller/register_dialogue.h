@@ -43,6 +43,8 @@ class RegisterDialogue {
 
   int block_count() const { return block_count_; }
   int nak_count() const { return nak_count_; }
+  // Resynchronisations over the whole call.
+  int resync_total() const { return resync_total_; }
 
  private:
   enum class Outcome { Next, Complete, RequestAgain, Error };
@@ -68,6 +70,7 @@ class RegisterDialogue {
   int block_counter_ = 0;
   int block_count_ = 0;
   int nak_count_ = 0;
+  int resync_total_ = 0;
 };
 
 }  // namespace kv::poller

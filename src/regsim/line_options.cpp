@@ -18,7 +18,7 @@ int RegsimOptions::fault_number(const std::string& name, int absent, int bare) c
 
 bool is_line_fault(const std::string& name) {
   for (const char* known : {"silence", "silent-register", "no-answer-2400", "no-carrier", "reset-error",
-                            "drop-after-blocks", "block-bytes"})
+                            "drop-after-blocks", "block-bytes", "noise", "silence-after-blocks"})
     if (name == known) return true;
   return false;
 }

@@ -1,6 +1,7 @@
 #include "regsim/line_simulator.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace kv::regsim {
@@ -15,6 +16,19 @@ LineFaults line_faults(const RegsimOptions& o) {
   f.silent_register = o.has_fault("silent-register");
   f.no_answer_2400 = o.has_fault("no-answer-2400");
   f.drop_after_blocks = std::max(0, o.fault_number("drop-after-blocks", 0));
+  if (o.has_fault("noise")) {
+    const std::string text = o.fault_text("noise");
+    const std::size_t colon = text.find(':');
+    f.noise_seed = static_cast<unsigned>(std::strtoul(text.substr(0, colon).c_str(), nullptr, 10));
+    f.noise_per_mille = colon == std::string::npos ? 10 : std::atoi(text.c_str() + colon + 1);
+    f.noise_per_mille = std::clamp(f.noise_per_mille, 0, 1000);
+  }
+  if (o.has_fault("silence-after-blocks")) {
+    const std::string text = o.fault_text("silence-after-blocks");
+    const std::size_t colon = text.find(':');
+    f.silence_after_blocks = std::max(1, std::atoi(text.substr(0, colon).c_str()));
+    if (colon != std::string::npos) f.silence_seconds = std::max(0.0, std::atof(text.c_str() + colon + 1));
+  }
   return f;
 }
 
@@ -28,7 +42,25 @@ ModemSettings modem_settings(const RegsimOptions& o) {
 }
 
 LineSimulator::LineSimulator(const RegsimOptions& options, std::unique_ptr<LinePeer> peer)
-    : mode_(options.mode), faults_(line_faults(options)), modem_(modem_settings(options)), peer_(std::move(peer)) {}
+    : mode_(options.mode),
+      faults_(line_faults(options)),
+      modem_(modem_settings(options)),
+      peer_(std::move(peer)),
+      noise_(faults_.noise_seed) {}
+
+std::string LineSimulator::through_line(std::string_view bytes, double now) {
+  if (silenced(now)) return {};
+  if (faults_.noise_per_mille == 0) return std::string(bytes);
+  std::string out;
+  for (char c : bytes) {
+    if (static_cast<int>(noise_() % 1000) >= faults_.noise_per_mille) {
+      out.push_back(c);
+    } else if (noise_() % 2 == 0) {
+      out.push_back(static_cast<char>((c + 1 + static_cast<int>(noise_() % 127)) & 0x7F));  // any other character
+    }
+  }
+  return out;
+}
 
 void LineSimulator::start(double now) {
   line_free_at_ = now;
@@ -74,7 +106,7 @@ void LineSimulator::from_poller(std::string_view bytes, double now) {
   if (mode_ == LineMode::Modem && !modem_.online())
     modem_.input(seven_bit, now, baud_);
   else if (connected_)
-    peer_->received(seven_bit, baud_);
+    peer_->received(through_line(seven_bit, now), baud_);
   collect(now);
 }
 
@@ -120,13 +152,17 @@ void LineSimulator::step(double now) {
     const char source = pending_source_[sent];
     ++sent;
     bool heard = !faults_.silence && !line_deaf() && !(source == 'R' && faults_.silent_register);
-    if (heard) ready_.push_back(c);
+    if (heard) ready_ += source == 'R' ? through_line(std::string_view(&c, 1), line_free_at_) : std::string(1, c);
     if (source != 'R') continue;
     if (at_line_start_) in_block_ = c == 'A' || c == 'B';
     at_line_start_ = c == '\r';
     if (c == '\r' && in_block_) {
       in_block_ = false;
       ++blocks_sent_;
+      if (faults_.silence_after_blocks > 0 && blocks_sent_ == faults_.silence_after_blocks) {
+        silent_from_ = line_free_at_;
+        silent_until_ = line_free_at_ + faults_.silence_seconds;
+      }
       if (faults_.drop_after_blocks > 0 && blocks_sent_ >= faults_.drop_after_blocks && !dropped_once_) {
         pending_.erase(0, sent);
         pending_source_.erase(0, sent);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,15 @@ struct LineFaults {
   bool silent_register = false;  // the register is never heard; the modem is
   bool no_answer_2400 = false;   // nothing crosses the line while the port runs at 2400
   int drop_after_blocks = 0;     // the carrier drops once this many data blocks went out
+  // noise=SEED[:PER_MILLE]: this many characters in a thousand between the
+  // poller and the register (either way) are lost or arrive as another
+  // character, half and half, drawn from a generator seeded with SEED.
+  int noise_per_mille = 0;
+  unsigned noise_seed = 0;
+  // silence-after-blocks=N[:S]: once N data blocks went out, nothing crosses
+  // the line for S line seconds (default 8); the carrier stays.
+  int silence_after_blocks = 0;
+  double silence_seconds = 8;
 };
 LineFaults line_faults(const RegsimOptions& options);
 ModemSettings modem_settings(const RegsimOptions& options);
@@ -59,6 +69,10 @@ class LineSimulator {
   void collect(double now);
   void queue(const std::string& bytes, char source, double now);
   bool line_deaf() const { return faults_.no_answer_2400 && baud_ == 2400; }
+  // Line noise and the silence fault on what goes between the poller and
+  // the register: the bytes that get through.
+  std::string through_line(std::string_view bytes, double now);
+  bool silenced(double now) const { return now >= silent_from_ && now < silent_until_; }
 
   LineMode mode_;
   LineFaults faults_;
@@ -76,6 +90,8 @@ class LineSimulator {
   bool at_line_start_ = true;   // register output: next byte starts a line
   bool in_block_ = false;
   int blocks_sent_ = 0;
+  std::mt19937 noise_;
+  double silent_from_ = 0, silent_until_ = 0;
 };
 
 }  // namespace kv::regsim

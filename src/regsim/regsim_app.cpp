@@ -81,6 +81,9 @@ const std::string& faults_text() {
       "  reset-error[=N]        N resets (default all) answer ERROR\n"
       "  drop-after-blocks=N    carrier drops after N data blocks\n"
       "  block-bytes=N          the register's data blocks carry N bytes\n"
+      "  noise=SEED[:N]         N characters in 1000 (default 10) lost or changed, seeded\n"
+      "  silence-after-blocks=N[:S]  nothing crosses the line for S seconds (default 8)\n"
+      "                         once N data blocks went out\n"
       "Register faults:\n" +
       fault_help();
   return text;

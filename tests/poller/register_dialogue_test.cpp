@@ -73,6 +73,38 @@ TEST_F(Dialogue, BlockSentAgainAfterANakIsTaken) {
   EXPECT_EQ(port.written().find("E0003431", port.written().find("E0003431") + 1), std::string::npos);
 }
 
+// A table that ends with another length than was asked for is taken only
+// when a second copy agrees: characters lost on a noisy line can leave the
+// 8-bit checksum right, a register whose table changed its size sends the
+// same copy again.
+TEST_F(Dialogue, TableOfAnotherLengthIsTakenWhenASecondCopyAgrees) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> copies;  // the data of each request's one block
+    int requests;
+    std::string taken;
+  };
+  const Case cases[] = {
+      {"lost characters, then whole", {"0A0B", "0A0B0C0D"}, 2, "0A0B0C0D"},
+      {"shorter table, the same twice", {"0A0B", "0A0B"}, 2, "0A0B"},
+      {"three different copies", {"0A", "0A0B", "0A0B0C", "0A0B"}, 4, "0A0B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int requests = 0;
+    port.on_write([&](testing::FakeSerialPort& p, std::string_view bytes) {
+      const std::string w(bytes);
+      if (w == "C43\r") p.feed_after(0.05, "H48\r");
+      if (w.rfind("E0003431", 0) == 0) p.feed_after(0.05, block_a(1, c.copies[static_cast<std::size_t>(requests++)]));
+      if (w == "H48\r" && requests > 0) p.feed_after(0.05, wire::framed("D02"));
+    });
+    dialogue.fetch_table(16, 24, fake.path("DAT016.001"));
+    EXPECT_EQ(requests, c.requests);
+    EXPECT_EQ(fake.read_file("DAT016.001"), c.taken);
+    fake.clock.advance(10);
+  }
+}
+
 // Block numbers run 01 ... 99, 00, 01.
 TEST_F(Dialogue, SequenceNumbersWrapAfter99) {
   int acks = 0;

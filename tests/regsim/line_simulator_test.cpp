@@ -141,6 +141,48 @@ TEST_F(Line, CarrierDropsAfterTheGivenNumberOfDataBlocks) {
   EXPECT_EQ(line_->blocks_sent(), 2);
 }
 
+// Seeded noise: about the given share of the register's characters (and of
+// the poller's) are lost or changed, the same ones for the same seed; the
+// modem's own characters are not touched.
+TEST_F(Line, NoiseLosesOrChangesTheGivenShareOfCharacters) {
+  const std::string sent(20000, 'A');
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    make(LineMode::Direct, {{"noise", "7:10"}});
+    peer_->say(sent);
+    const std::string out = run_until(now_ + 20000 * kChar2400 + 1);
+    const auto changed =
+        static_cast<std::size_t>(std::count_if(out.begin(), out.end(), [](char c) { return c != 'A'; }));
+    const std::size_t lost = sent.size() - out.size();
+    EXPECT_GT(lost, 60u);
+    EXPECT_LT(lost, 140u);
+    EXPECT_GT(changed, 60u);
+    EXPECT_LT(changed, 140u);
+    for (char c : out) EXPECT_EQ(c & 0x80, 0);
+    if (run == 0) first = out;
+    EXPECT_EQ(out, first);
+  }
+  line_->from_poller(std::string(20000, 'H'), now_);
+  EXPECT_LT(peer_->received_bytes.size(), 20000u);
+  EXPECT_GT(peer_->received_bytes.size(), 19860u);
+
+  make(LineMode::Modem, {{"noise", "7:1000"}});
+  EXPECT_EQ(send("ATZ\r", now_ + 1), "\r\nOK\r\n");
+}
+
+// After the given number of data blocks nothing crosses the line for the
+// given seconds; then it carries again, carrier up throughout.
+TEST_F(Line, SilenceAfterBlocksHushesTheLineForAWhile) {
+  make(LineMode::Direct, {{"silence-after-blocks", "1:5"}});
+  peer_->say("A01xyz99\rB02abc77\r");
+  EXPECT_EQ(run_until(now_ + 1), "A01xyz99\r");
+  EXPECT_EQ(send("H48\r", now_ + 1), "");
+  EXPECT_EQ(peer_->received_bytes, "");
+  EXPECT_TRUE(line_->carrier());
+  run_until(now_ + 4);
+  EXPECT_EQ(send("H48\r", now_ + 1), "TH48\r");
+}
+
 TEST_F(Line, RegisterHangUpDropsTheCarrier) {
   make(LineMode::Direct);
   EXPECT_EQ(send("C43\r", now_ + 1), "TC43\r");

@@ -46,6 +46,7 @@ TEST(RegsimSetup, TablesAndFaultsAreCheckedBeforeListening) {
   for (const Case& c : {
            Case{{{"silence", ""}, {"corrupt", "16:2+17:1"}, {"block-bytes", "64"}}, dir + "/day.txt", nullptr},
            Case{{}, dir, nullptr},
+           Case{{{"noise", "7:10"}, {"silence-after-blocks", "3:5"}}, "", nullptr},
            Case{{{"silense", ""}}, "", "unknown fault 'silense'"},
            Case{{{"corrupt", "16"}}, "", "wrong number of arguments"},
            Case{{{"error-block", "x"}}, "", "is not a number"},
