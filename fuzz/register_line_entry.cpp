@@ -35,6 +35,8 @@ class NoKeys : public platform::Keyboard {
 
 // The register's side of the line: the next piece of the input arrives each
 // time the poller writes; with nothing to read a wait sleeps the fake clock.
+// A second after the last piece was read the carrier drops, so that a
+// silent end costs one time-out and not the call's whole time limit.
 class ScriptedRegister : public platform::SerialPort {
  public:
   ScriptedRegister(testing::FakeClock& clock, std::vector<std::string> pieces)
@@ -56,7 +58,11 @@ class ScriptedRegister : public platform::SerialPort {
     written_ += bytes.size();
     release();
   }
-  bool carrier() override { return true; }
+  bool carrier() override {
+    if (next_ < pieces_.size() || !ready_.empty()) return true;
+    if (dry_since_ < 0) dry_since_ = clock_.monotonic();
+    return clock_.monotonic() - dry_since_ < 1;
+  }
   void set_baud(int) override {}
   void close() override {}
 
@@ -69,6 +75,7 @@ class ScriptedRegister : public platform::SerialPort {
   std::size_t next_ = 0;
   std::string ready_;
   std::size_t written_ = 0;
+  double dry_since_ = -1;
 };
 
 bool printable(std::string_view text) {

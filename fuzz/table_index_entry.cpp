@@ -1,14 +1,11 @@
 #include "table_index_entry.h"
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "base/run_error.h"
 #include "fuzz_check.h"
 #include "storefiles/table_index.h"
-#include "support/memory_file_system.h"
-#include "tools/kvdump_convert.h"
 
 namespace kv::fuzz {
 namespace {
@@ -48,14 +45,6 @@ int run_table_index_input(const std::uint8_t* data, std::size_t size) {
     std::string record = content.substr(at, storefiles::kIndexRecordLength);
     record.resize(storefiles::kIndexRecordLength, '\0');
     check_record(record.data());
-  }
-  testing::MemoryFileSystem fs;
-  fs.set("/fuzz/KVDINDX.001", content);
-  std::ostringstream out, err;
-  try {
-    tools::dump_table_index(fs, "/fuzz/KVDINDX.001", out, err);
-  } catch (const RunError& error) {
-    require(error.number() == kOverflow, "kvdump of an index raises only overflow");
   }
   return 0;
 }

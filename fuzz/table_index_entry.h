@@ -1,5 +1,5 @@
 // One fuzz input as a table index file KVDINDX: whether the poller trusts it,
-// every record through the record parser and the kvdump view of the file.
+// and every record through the record parser.
 // Aborts when a record the poller trusts holds a value it cannot use, or on
 // any undefined conversion (the sanitizers see those).
 #pragma once

@@ -61,6 +61,9 @@ std::size_t most_table_characters(int length) {
   return 2 * (static_cast<std::size_t>(static_cast<std::uint16_t>(length)) + kTableMarginBytes);
 }
 
+// Garbled replies during one table that make the line a noisy one.
+constexpr int kNoisyLine = 3;
+
 // Seconds the logoff waits for the register's acknowledge.
 constexpr double kLogoffWait = 30;
 
@@ -131,13 +134,15 @@ void RegisterDialogue::fetch_table(int table, int byte_count, const std::string&
   const int length = byte_count - 20;
   int errors = 0;
   TableFile file(fs_, statements_, path, most_table_characters(length));
-  // The checksum is a sum of 8 bits: characters lost on a noisy line can
-  // leave it right (four whose codes add up to 256). A table that ends with
-  // another length than was asked for is taken only when a second copy
-  // agrees with it byte for byte (a register whose table changed its size
-  // sends the same copy again; a noisy line does not).
+  // The checksum is a sum of 8 bits: characters lost or changed on a noisy
+  // line can leave it right (four lost whose codes add up to 256, two changed
+  // by +13 and -13). A table that ends with another length than was asked
+  // for, or that came over a line that garbled replies again and again, is
+  // taken only when a second copy agrees with it byte for byte (a register
+  // whose table changed its size sends the same copy again; noise does not).
   const std::size_t asked = 2 * static_cast<std::size_t>(static_cast<std::uint16_t>(length));
   std::vector<std::string> unconfirmed;
+  garbled_ = 0;
   resynchronise();
   for (;;) {
     enquire();
@@ -150,7 +155,7 @@ void RegisterDialogue::fetch_table(int table, int byte_count, const std::string&
 
     switch (receive_blocks(file)) {
       case Outcome::Complete:
-        if (file.content().size() == asked ||
+        if ((file.content().size() == asked && garbled_ < kNoisyLine) ||
             std::find(unconfirmed.begin(), unconfirmed.end(), file.content()) != unconfirmed.end()) {
           file.finish();
           return;
@@ -196,6 +201,7 @@ RegisterDialogue::Outcome RegisterDialogue::receive_blocks(TableFile& file) {
 
 RegisterDialogue::Outcome RegisterDialogue::negative_acknowledge(TableFile& file) {
   int cycles = 0;
+  ++garbled_;
   for (;;) {
     ++nak_count_;
     // Let the rest of a garbled block pass before asking for it again.

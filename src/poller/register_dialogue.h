@@ -71,6 +71,7 @@ class RegisterDialogue {
   int block_count_ = 0;
   int nak_count_ = 0;
   int resync_total_ = 0;
+  int garbled_ = 0;  // replies that started the NAK procedure during this table
 };
 
 }  // namespace kv::poller

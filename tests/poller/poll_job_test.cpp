@@ -391,6 +391,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, PollRecovers,
                              // Error blocks up to five: logged, asked for again.
                              Recovery{"ErrorBlocks", "error-block", "16:5",
                                       "    Error Block Rcvd: P01TABLE BUSY7C - Timer: # ", 6},
+                             // Three garbled blocks in one table: a noisy line, whose
+                             // blocks may come right by chance; a second copy must agree.
+                             Recovery{"NoisyLineTakesASecondCopy", "corrupt", "16:1+16:2+16:3", "", 2},
                              // Enquiries answered with junk a few times: resynchronised.
                              Recovery{"JunkEnquiries", "enquiry-junk", "3:3", "", 1}),
                          [](const ::testing::TestParamInfo<Recovery>& info) { return std::string(info.param.name); });

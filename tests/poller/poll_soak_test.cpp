@@ -6,7 +6,8 @@
 // "N", and a successful one has every table.
 //
 // The normal run polls KV_SOAK_POLLS days (default 12); scripts/soak.sh runs
-// 1000 and prints the figures.
+// 1000 and prints the figures (KV_SOAK_SEED, KV_SOAK_NOISE in characters a
+// thousand, default 10, change the run).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,9 +49,9 @@ class SoakDay : public PollFixture {
     if (rng() % 4 != 0) write_index();
   }
 
-  void set_faults(std::mt19937& rng, unsigned seed) {
+  void set_faults(std::mt19937& rng, unsigned seed, int noise_per_mille) {
     options.faults.clear();
-    options.faults["noise"] = std::to_string(seed) + ":10";
+    options.faults["noise"] = std::to_string(seed) + ":" + std::to_string(noise_per_mille);
     if (rng() % 4 == 0) options.faults["drop-after-blocks"] = std::to_string(1 + rng() % 30);
     if (rng() % 4 == 0)
       options.faults["silence-after-blocks"] = std::to_string(1 + rng() % 30) + ":" + std::to_string(3 + rng() % 18);
@@ -98,6 +99,7 @@ class SoakDay : public PollFixture {
 TEST(PollSoak, NoisyLineMarksOnlyWholeTablesAndFailsCleanly) {
   const int days = env_number("KV_SOAK_POLLS", 12);
   const unsigned seed = static_cast<unsigned>(env_number("KV_SOAK_SEED", 2026));
+  const int noise = env_number("KV_SOAK_NOISE", 10);  // characters in a thousand
   int calls = 0, succeeded = 0, days_done = 0, naks = 0, resyncs = 0;
   for (int d = 0; d < days && !::testing::Test::HasFailure(); ++d) {
     SCOPED_TRACE("day " + std::to_string(d) + " of seed " + std::to_string(seed));
@@ -106,7 +108,7 @@ TEST(PollSoak, NoisyLineMarksOnlyWholeTablesAndFailsCleanly) {
     day.set_up(rng);
     for (int n = 1; n <= 3; ++n) {
       day.row()[1] = std::to_string(n);
-      day.set_faults(rng, static_cast<unsigned>(rng()));
+      day.set_faults(rng, static_cast<unsigned>(rng()), noise);
       const SoakDay::Call c = day.call();
       day.check(c);
       ++calls;
@@ -119,9 +121,9 @@ TEST(PollSoak, NoisyLineMarksOnlyWholeTablesAndFailsCleanly) {
       }
     }
   }
-  std::cout << "soak: " << days << " days, " << calls << " calls, " << succeeded << " succeeded ("
-            << (calls ? 100.0 * succeeded / calls : 0) << "%), " << days_done << " days complete, " << naks << " NAKs, "
-            << resyncs << " resynchronisations\n";
+  std::cout << "soak: noise " << noise << " in 1000 characters, " << days << " days, " << calls << " calls, "
+            << succeeded << " succeeded (" << (calls ? 100.0 * succeeded / calls : 0) << "%), " << days_done
+            << " days complete, " << naks << " NAKs, " << resyncs << " resynchronisations\n";
 }
 
 }  // namespace
