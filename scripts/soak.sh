@@ -13,4 +13,4 @@ scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j4 --target test_poller >/dev/null
 KV_SOAK_POLLS=${1:-1000} KV_SOAK_SEED=${2:-2026} KV_SOAK_NOISE=${3:-10} \
-  build/bin/test_poller --gtest_filter='PollSoak.*' --gtest_brief=1
+  build/bin/test_poller --gtest_filter='PollSoak.NoisyLine*' --gtest_brief=1

@@ -5,9 +5,10 @@
 // register's table, every failed call ends "Unsuccessful." with poll result
 // "N", and a successful one has every table.
 //
-// The normal run polls KV_SOAK_POLLS days (default 12); scripts/soak.sh runs
-// 1000 and prints the figures (KV_SOAK_SEED, KV_SOAK_NOISE in characters a
-// thousand, default 10, change the run).
+// The normal run polls 12 days at that noise and 12 at a tenth of it;
+// scripts/soak.sh runs the first with 1000 days (KV_SOAK_POLLS) and prints
+// the figures (KV_SOAK_SEED, KV_SOAK_NOISE in characters a thousand, default
+// 10, change the run).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -96,11 +97,12 @@ class SoakDay : public PollFixture {
   std::map<int, int> entries;
 };
 
-TEST(PollSoak, NoisyLineMarksOnlyWholeTablesAndFailsCleanly) {
-  const int days = env_number("KV_SOAK_POLLS", 12);
-  const unsigned seed = static_cast<unsigned>(env_number("KV_SOAK_SEED", 2026));
-  const int noise = env_number("KV_SOAK_NOISE", 10);  // characters in a thousand
-  int calls = 0, succeeded = 0, days_done = 0, naks = 0, resyncs = 0;
+struct SoakFigures {
+  int calls = 0, succeeded = 0, days_complete = 0, naks = 0, resyncs = 0;
+};
+
+SoakFigures soak(int days, unsigned seed, int noise) {
+  SoakFigures f;
   for (int d = 0; d < days && !::testing::Test::HasFailure(); ++d) {
     SCOPED_TRACE("day " + std::to_string(d) + " of seed " + std::to_string(seed));
     std::mt19937 rng(seed * 7919u + static_cast<unsigned>(d));
@@ -111,19 +113,32 @@ TEST(PollSoak, NoisyLineMarksOnlyWholeTablesAndFailsCleanly) {
       day.set_faults(rng, static_cast<unsigned>(rng()), noise);
       const SoakDay::Call c = day.call();
       day.check(c);
-      ++calls;
-      naks += c.naks;
-      resyncs += c.resyncs;
+      ++f.calls;
+      f.naks += c.naks;
+      f.resyncs += c.resyncs;
       if (c.succeeded) {
-        ++succeeded;
-        ++days_done;
+        ++f.succeeded;
+        ++f.days_complete;
         break;
       }
     }
   }
-  std::cout << "soak: noise " << noise << " in 1000 characters, " << days << " days, " << calls << " calls, "
-            << succeeded << " succeeded (" << (calls ? 100.0 * succeeded / calls : 0) << "%), " << days_done
-            << " days complete, " << naks << " NAKs, " << resyncs << " resynchronisations\n";
+  std::cout << "soak: noise " << noise << " in 1000 characters, " << days << " days, " << f.calls << " calls, "
+            << f.succeeded << " succeeded (" << (f.calls ? 100.0 * f.succeeded / f.calls : 0) << "%), "
+            << f.days_complete << " days complete, " << f.naks << " NAKs, " << f.resyncs << " resynchronisations\n";
+  return f;
+}
+
+TEST(PollSoak, NoisyLineMarksOnlyWholeTablesAndFailsCleanly) {
+  soak(env_number("KV_SOAK_POLLS", 12), static_cast<unsigned>(env_number("KV_SOAK_SEED", 2026)),
+       env_number("KV_SOAK_NOISE", 10));
+}
+
+// A tenth of that noise: the same promises, and most days get their tables.
+TEST(PollSoak, LightNoiseLosesNothingAndMostDaysComplete) {
+  const int days = 12;
+  const SoakFigures f = soak(days, 2026, 1);
+  EXPECT_GE(f.days_complete, days / 2);
 }
 
 }  // namespace
