@@ -102,7 +102,8 @@ TEST_P(ThroughSer2net, FullPollGivesTheRegistersTables) {
                                     << ser2net.log();
   for (int number : {16, 17})
     EXPECT_EQ(fake.read_file("DAT0" + std::to_string(number) + ".001"), tables[number].hex) << "table " << number;
-  EXPECT_EQ(block.polled_flags[1].substr(0, 3), "XX0");  // table 0 after the list: 0 bytes, skipped
+  // Entries 16 and 17; table 0 after the list (position 35): 0 bytes, skipped.
+  EXPECT_EQ(block.polled_flags[1].substr(15, 2) + block.polled_flags[1].substr(34, 1), "XX0");
   EXPECT_THAT(log, HasSubstr(call.log_line));
   EXPECT_THAT(result.out, HasSubstr(call.screen));
   EXPECT_THAT(sim.log(), HasSubstr("register: end-of-day performed"));

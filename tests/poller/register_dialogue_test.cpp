@@ -155,7 +155,12 @@ TEST_F(Dialogue, PeerBytesReachTheLogPrintableAndBounded) {
   const std::string expected = "Invalid Logon Message: P\\x01\\x1B[2J\\xFF" + std::string(81, 'Z') + "...\r\n";
   ASSERT_EQ(log.substr(0, expected.size()), expected);
   for (char c : log) EXPECT_TRUE(c == '\r' || c == '\n' || (c >= 0x20 && c <= 0x7E));
-  EXPECT_EQ(log.size(), 12 * expected.size());
+  int replies = 0;
+  for (std::size_t at = 0; (at = log.find("Invalid Logon Message: ", at)) != std::string::npos; ++at) {
+    EXPECT_EQ(log.substr(at, expected.size()), expected);
+    ++replies;
+  }
+  EXPECT_EQ(replies, 12);
 }
 
 // A data block whose checksum is right but whose data is not pairs of hex
