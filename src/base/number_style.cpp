@@ -30,12 +30,16 @@ std::string style(double value, int significant, char exponent_letter) {
   const DecimalDigits number = significant_digits(value, significant);
   if (number.is_zero()) return " 0";
 
-  std::string text = number.negative ? "-" : " ";
-  const std::string& digits = number.digits;
-  const int count = static_cast<int>(digits.size());
-  const int point = number.point;
+  return styled_digits(number.negative, number.digits, number.point, significant, significant, exponent_letter);
+}
 
-  if (point <= significant && count - point <= significant) {
+}  // namespace
+
+std::string styled_digits(bool negative, const std::string& digits, int point, int max_whole, int max_places,
+                          char exponent_letter) {
+  std::string text = negative ? "-" : " ";
+  const int count = static_cast<int>(digits.size());
+  if (point <= max_whole && count - point <= max_places) {
     if (point <= 0) {
       text += '.';
       text.append(static_cast<std::size_t>(-point), '0');
@@ -58,8 +62,6 @@ std::string style(double value, int significant, char exponent_letter) {
   }
   return text + exponent_text(point - 1, exponent_letter);
 }
-
-}  // namespace
 
 std::string str_single(float value) { return style(value, kSingleDigits, 'E'); }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/number_style.h"
 #include "base/run_error.h"
 
 namespace kv::formula {
@@ -19,36 +20,8 @@ std::string number_text(double value) {
   std::string digits(1, sci[0]);
   if (e > 1) digits.append(sci.substr(2, e - 2));
   const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
-  const int count = static_cast<int>(digits.size());
-  const int point = exponent + 1;  // digits before the decimal point
-
-  std::string text = value < 0 ? "-" : " ";
-  if (point <= 16 && count - point <= 17) {
-    if (point <= 0) {
-      text += '.';
-      text.append(static_cast<std::size_t>(-point), '0');
-      text += digits;
-    } else if (point >= count) {
-      text += digits;
-      text.append(static_cast<std::size_t>(point - count), '0');
-    } else {
-      text += digits.substr(0, static_cast<std::size_t>(point));
-      text += '.';
-      text += digits.substr(static_cast<std::size_t>(point));
-    }
-    return text;
-  }
-  text += digits[0];
-  if (count > 1) {
-    text += '.';
-    text += digits.substr(1);
-  }
-  text += 'D';
-  text += exponent < 0 ? '-' : '+';
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  if (magnitude < 10) text += '0';
-  text += std::to_string(magnitude);
-  return text;
+  // Up to 16 digits before the point and 17 after it show plainly.
+  return styled_digits(value < 0, digits, exponent + 1, 16, 17, 'D');
 }
 
 }  // namespace kv::formula
