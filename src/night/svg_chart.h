@@ -1,0 +1,43 @@
+// The day pages' charts: 24 hours as bars on a left scale and a line on a
+// right scale, drawn as plain inline SVG. Scales run from a round minimum
+// to a round maximum in steps of 1, 2 or 5 times a power of ten, and
+// always hold zero, so that refunds (negative hours) draw below the zero
+// line.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace kv::night {
+
+struct AxisScale {
+  double step = 1;
+  int below = 0;  // steps below zero
+  int above = 1;  // steps above zero
+  double low() const { return -below * step; }
+  double high() const { return above * step; }
+  bool operator==(const AxisScale&) const = default;
+};
+
+// The round scale holding zero and every value between lowest and highest
+// in about `steps` steps; 0 to 1 when there is nothing but zero.
+AxisScale axis_scale(double lowest, double highest, int steps = 5);
+
+// Both scales given as many steps below and above zero, so that their zero
+// lines and grid lines fall together.
+void align_scales(AxisScale& left, AxisScale& right);
+
+struct HourSeries {
+  std::string label;  // plain text, escaped by the chart
+  std::array<double, 24> values{};
+};
+
+struct HourChart {
+  std::string title;  // plain text
+  HourSeries bars;    // left scale
+  HourSeries line;    // right scale
+};
+
+std::string hour_chart_svg(const HourChart& chart);
+
+}  // namespace kv::night
