@@ -38,8 +38,8 @@ std::string index_page(const NightReport& night) {
     rows += figure_cell(name + "close", store.closed ? "done" : "-", "");
     rows += "<td>" + html_text(store.state) + "</td></tr>\n";
   }
-  html += "<p>" + std::to_string(night.stores.size()) + " stores: " + std::to_string(converted) +
-          " with their day converted, " + std::to_string(closed) + " closed.</p>\n";
+  html += "<p>" + std::to_string(night.stores.size()) + (night.stores.size() == 1 ? " store: " : " stores: ") +
+          std::to_string(converted) + " with their day converted, " + std::to_string(closed) + " closed.</p>\n";
   html +=
       "<table>\n<thead><tr><th>Store</th><th>Ext</th><th>Poll</th><th class=\"num\">Calls</th>"
       "<th class=\"num\">Net sales</th><th class=\"num\">Labour %</th><th>Close</th><th>State</th></tr></thead>\n"

@@ -25,7 +25,7 @@ std::string format_count(double value);
 std::string format_plu(double value);
 
 // YYYYMMDD as a person reads it ("1988-01-05"); any other text escaped as
-// it is.
+// it is. The result is HTML text, like the formatted numbers.
 std::string format_date(std::string_view yyyymmdd);
 
 // The date with its day of the week ("Tuesday 1988-01-05"); as

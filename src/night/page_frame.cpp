@@ -50,7 +50,9 @@ std::string page_start(const std::string& title) {
 std::string page_end() { return "</body>\n</html>\n"; }
 
 std::string figure_cell(const std::string& name, const std::string& figure, const char* css_class) {
-  return std::string("<td class=\"") + css_class + "\" data-figure=\"" + name + "\">" + figure + "</td>";
+  std::string cell = "<td";
+  if (*css_class) cell += std::string(" class=\"") + css_class + "\"";
+  return cell + " data-figure=\"" + name + "\">" + figure + "</td>";
 }
 
 std::string figure_span(const std::string& name, const std::string& figure) {

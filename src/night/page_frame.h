@@ -13,7 +13,8 @@ std::string page_end();
 
 // A table cell (or span) whose text is the figure alone: `figure` is the
 // formatted number or word, `name` the data-figure name. Neither is
-// escaped here: both are made by the page, not taken from a file.
+// escaped here: both are made by the page, not taken from a file (a text
+// from a file goes through html_text first). An empty class gives none.
 std::string figure_cell(const std::string& name, const std::string& figure, const char* css_class = "num");
 std::string figure_span(const std::string& name, const std::string& figure);
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <span>
+#include <vector>
 
 #include "night/html_text.h"
 
@@ -33,7 +36,7 @@ std::string coordinate(double value) {
 
 int label_decimals(double step) {
   if (step >= 1) return 0;
-  return static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+  return std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));  // hours of tiny values stay readable
 }
 
 struct Frame {
@@ -108,49 +111,75 @@ void legend(std::string& svg, const HourChart& chart) {
   text(svg, x + 22, 19, "start", html_text(chart.line.label) + " (line, right scale)");
 }
 
-AxisScale scale_of(const HourSeries& series) {
-  double lowest = 0;
-  double highest = 0;
+ValueRange range_of(const HourSeries& series) {
+  ValueRange range;
   for (double value : series.values) {
-    lowest = std::min(lowest, finite_or_zero(value));
-    highest = std::max(highest, finite_or_zero(value));
+    range.lowest = std::min(range.lowest, finite_or_zero(value));
+    range.highest = std::max(range.highest, finite_or_zero(value));
   }
-  return axis_scale(lowest, highest);
+  return range;
+}
+
+// The least of 1, 2 and 5 times a power of ten that is at least `value`.
+double round_step(double value) {
+  double magnitude = std::pow(10.0, std::floor(std::log10(value)));
+  for (double multiple : {1.0, 2.0, 5.0})
+    if (multiple * magnitude >= value * (1 - 1e-9)) return multiple * magnitude;
+  return 10 * magnitude;
+}
+
+// Every split of 3 to 6 steps into steps below and above zero, each range
+// given the round step that reaches its ends; the split whose scales leave
+// least of the chart empty (summed over the ranges) wins.
+std::vector<AxisScale> fitted_scales(std::span<const ValueRange> given) {
+  std::vector<ValueRange> ranges;
+  bool negative = false;
+  bool positive = false;
+  for (const auto& range : given) {
+    ValueRange held{std::min(0.0, finite_or_zero(range.lowest)), std::max(0.0, finite_or_zero(range.highest))};
+    if (!std::isfinite(held.highest - held.lowest)) held = {};
+    negative = negative || held.lowest < 0;
+    positive = positive || held.highest > 0;
+    ranges.push_back(held);
+  }
+  std::vector<AxisScale> best(ranges.size());
+  if (!negative && !positive) return best;
+  double best_waste = std::numeric_limits<double>::infinity();
+  for (int steps = 3; steps <= 6; ++steps) {
+    for (int below = 0; below <= steps; ++below) {
+      int above = steps - below;
+      if ((negative && below == 0) || (positive && above == 0)) continue;
+      std::vector<AxisScale> scales;
+      double waste = 0;
+      for (const auto& range : ranges) {
+        double reach = std::max(below ? -range.lowest / below : 0.0, above ? range.highest / above : 0.0);
+        double step = reach > 0 ? round_step(reach) : 1;
+        scales.push_back({step, below, above});
+        if (reach > 0) waste += steps * step / (range.highest - range.lowest);
+      }
+      if (waste < best_waste * (1 - 1e-9)) {
+        best_waste = waste;
+        best = scales;
+      }
+    }
+  }
+  return best;
 }
 
 }  // namespace
 
-AxisScale axis_scale(double lowest, double highest, int steps) {
-  double low = std::min(0.0, finite_or_zero(lowest));
-  double high = std::max(0.0, finite_or_zero(highest));
-  double range = high - low;
-  if (!(range > 0) || !std::isfinite(range) || steps < 1) return {};
-  double raw = range / steps;
-  double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = 10 * magnitude;
-  for (double multiple : {1.0, 2.0, 5.0}) {
-    if (multiple * magnitude >= raw * (1 - 1e-9)) {
-      step = multiple * magnitude;
-      break;
-    }
-  }
-  AxisScale scale;
-  scale.step = step;
-  scale.below = static_cast<int>(std::ceil(-low / step - 1e-9));
-  scale.above = static_cast<int>(std::ceil(high / step - 1e-9));
-  if (scale.below + scale.above == 0) scale.above = 1;
-  return scale;
-}
+AxisScale axis_scale(ValueRange range) { return fitted_scales({&range, 1})[0]; }
 
-void align_scales(AxisScale& left, AxisScale& right) {
-  left.below = right.below = std::max(left.below, right.below);
-  left.above = right.above = std::max(left.above, right.above);
+std::array<AxisScale, 2> paired_scales(ValueRange left, ValueRange right) {
+  ValueRange ranges[] = {left, right};
+  auto scales = fitted_scales(ranges);
+  return {scales[0], scales[1]};
 }
 
 std::string hour_chart_svg(const HourChart& chart) {
-  Frame left{scale_of(chart.bars)};
-  Frame right{scale_of(chart.line)};
-  align_scales(left.scale, right.scale);
+  auto scales = paired_scales(range_of(chart.bars), range_of(chart.line));
+  Frame left{scales[0]};
+  Frame right{scales[1]};
   std::string title = html_text(chart.title);
   std::string svg = "<svg viewBox=\"0 0 " + coordinate(kWidth) + " " + coordinate(kHeight) +
                     "\" role=\"img\" aria-label=\"" + title + "\" font-family=\"sans-serif\" font-size=\"11\" fill=\"" +

@@ -19,13 +19,20 @@ struct AxisScale {
   bool operator==(const AxisScale&) const = default;
 };
 
-// The round scale holding zero and every value between lowest and highest
-// in about `steps` steps; 0 to 1 when there is nothing but zero.
-AxisScale axis_scale(double lowest, double highest, int steps = 5);
+struct ValueRange {
+  double lowest = 0;
+  double highest = 0;
+};
 
-// Both scales given as many steps below and above zero, so that their zero
-// lines and grid lines fall together.
-void align_scales(AxisScale& left, AxisScale& right);
+// The round scale holding zero and every value of the range, in 3 to 6
+// steps, the one that leaves least of the chart empty; 0 to 1 when there
+// is nothing but zero.
+AxisScale axis_scale(ValueRange range);
+
+// Two scales with as many steps below and above zero, so that their zero
+// lines and grid lines fall together, chosen as the pair that leaves least
+// of the chart empty.
+std::array<AxisScale, 2> paired_scales(ValueRange left, ValueRange right);
 
 struct HourSeries {
   std::string label;  // plain text, escaped by the chart
