@@ -18,13 +18,13 @@ std::string calls_text(int calls) {
   return out;
 }
 
-std::string state_text(const NightConfig& config, const StoreNight& s) {
+}  // namespace
+
+std::string store_state_text(const NightConfig& config, const StoreNight& s) {
   if (s.finished(config)) return s.errors_logged ? "finished, see KVDELOG" : "finished";
   if (s.stopped) return "not finished: " + s.why;
   return "not finished";
 }
-
-}  // namespace
 
 std::string night_summary(const NightConfig& config, const std::vector<StoreNight>& stores) {
   int finished = 0;
@@ -44,7 +44,7 @@ std::string night_summary(const NightConfig& config, const std::vector<StoreNigh
                   f ? money(s.figures.net_sales).c_str() : "-",
                   f ? std::to_string(static_cast<long>(s.figures.transactions)).c_str() : "-",
                   f ? money(s.figures.labour_hours).c_str() : "-", f ? money(s.figures.labour_cost).c_str() : "-",
-                  s.closed ? "done" : "-", state_text(config, s).c_str());
+                  s.closed ? "done" : "-", store_state_text(config, s).c_str());
     out += row;
   }
   return out;
@@ -52,8 +52,8 @@ std::string night_summary(const NightConfig& config, const std::vector<StoreNigh
 
 std::string syslog_line(const NightConfig& config, const StoreNight& s) {
   std::string out = "night " + config.year_text + config.poll_date + " store " + std::to_string(s.store) + ": " +
-                    state_text(config, s) + "; poll " + (s.poll_result.empty() ? "-" : s.poll_result) + " calls " +
-                    calls_text(s.calls);
+                    store_state_text(config, s) + "; poll " + (s.poll_result.empty() ? "-" : s.poll_result) +
+                    " calls " + calls_text(s.calls);
   if (s.has_figures)
     out += "; tables " + std::to_string(s.figures.tables) + ", net sales " + money(s.figures.net_sales) + ", " +
            std::to_string(static_cast<long>(s.figures.transactions)) + " transactions, labour " +

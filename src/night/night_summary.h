@@ -34,6 +34,8 @@ struct StoreNight {
   }
 };
 
+// "finished", "finished, see KVDELOG", "not finished: why".
+std::string store_state_text(const NightConfig& config, const StoreNight& store);
 std::string night_summary(const NightConfig& config, const std::vector<StoreNight>& stores);
 std::string syslog_line(const NightConfig& config, const StoreNight& store);
 

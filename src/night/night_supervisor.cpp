@@ -10,6 +10,8 @@
 #include "night/night_figures.h"
 #include "night/night_journal.h"
 #include "night/night_summary.h"
+#include "night/store_day_file.h"
+#include "night/store_day_reader.h"
 #include "platform/locked_files.h"
 
 namespace kv::night {
@@ -89,7 +91,8 @@ class Night {
       s.figures.tables = static_cast<int>(std::count(flags.begin(), flags.end(), 'X'));
     }
     keep_store_rows();
-    const auto summary = night_summary(config_, stores_);
+    write_report();
+    const auto summary = night_summary(config_, stores_) + "Day report: " + dir_ + "index.html\n";
     host_.fs.replace_file(dir_ + "summary.txt", summary, platform::PathMode::Exact);
     log("night finished: " + finished_count(), true);
     host_.out << summary;
@@ -109,6 +112,7 @@ class Night {
   std::string journal() const { return dir_ + "state.log"; }
   std::string store_base(int store) const { return dir_ + "store-" + two_digits(store); }
   std::string block_path(int store) const { return store_base(store) + ".blk"; }
+  std::string day_path(int store) const { return store_base(store) + ".day"; }
   std::string return_path(const StepKey& key) const {
     return store_base(key.store) + "-" + lower(key.job) + (key.call ? "-call" + std::to_string(key.call) : "") +
            ".return";
@@ -280,8 +284,52 @@ class Night {
       } catch (const RunError&) {
         // Figures are for the summary; a file that cannot be read leaves them out.
       }
+      keep_store_day(s, block);
     }
     if (s.next < config_.jobs.size()) enqueue_desk(s.store);
+  }
+
+  // The day as the store files hold it now, for the manager's page: the
+  // close that may follow resets the day's figures.
+  void keep_store_day(const StoreNight& s, const Block& block) {
+    try {
+      const StoreDay day = read_store_day(host_.fs, block.data_dir, s.ext, config_.year_text + config_.poll_date);
+      host_.fs.replace_file(day_path(s.store), format_store_day(day), platform::PathMode::Exact);
+    } catch (const RunError& e) {
+      host_.diagnostics.failure("night " + config_.year_text + config_.poll_date + " store " + std::to_string(s.store) +
+                                ": its day could not be read for the report: " + e.what());
+    }
+  }
+
+  // A page per store and the night's index, from the days kept and what
+  // the night saw of each store.
+  void write_report() {
+    NightReport report;
+    report.date = config_.year_text + config_.poll_date;
+    for (const auto& s : stores_) {
+      StoreReport r;
+      r.store = s.store;
+      r.ext = s.ext;
+      r.poll_result = s.poll_result;
+      r.calls = s.calls;
+      r.closed = s.closed;
+      r.finished = s.finished(config_);
+      r.state = store_state_text(config_, s);
+      const Block block = store_block(s.store);
+      try {
+        if (s.calls > 0)
+          r.tables_not_received =
+              tables_not_received(host_.fs, block.data_dir, s.ext,
+                                  block.polled_flags[static_cast<std::size_t>(s.store)], block.labour_option == "Y");
+      } catch (const RunError&) {
+        // The poll set-up cannot be read: the page says nothing of the tables.
+      }
+      if (auto text = host_.fs.read_file(day_path(s.store), platform::PathMode::Exact)) r.day = parse_store_day(*text);
+      report.stores.push_back(std::move(r));
+    }
+    for (const auto& r : report.stores)
+      host_.fs.replace_file(dir_ + store_page_name(r.store), store_page(report, r), platform::PathMode::Exact);
+    host_.fs.replace_file(dir_ + "index.html", index_page(report), platform::PathMode::Exact);
   }
 
   void enqueue_desk(int store) {
