@@ -21,8 +21,8 @@ struct HourFigures {
 
 // A sales item with a sale today (quantity or amount not 0).
 struct SoldItem {
-  int record = 0;        // of the sales item file
-  std::string name;      // as stored, trailing spaces removed
+  int record = 0;         // of the sales item file
+  std::string name;       // as stored, trailing spaces removed
   float item_number = 0;  // PLU number, the modifier choice as a fraction
   float quantity = 0;
   float amount = 0;

@@ -12,6 +12,7 @@
 #include "fake_processes.h"
 #include "frame/block_file.h"
 #include "night/night_journal.h"
+#include "storefiles/store_file.h"
 #include "support/fake_env.h"
 
 namespace kv::night {
@@ -138,6 +139,47 @@ TEST_F(Night, CleanNightRunsEachStoresJobsInOrderWithItsOwnBlock) {
   }
   EXPECT_EQ(expected.store_table[2][3], "REPORTS");
   EXPECT_EQ(load_block(fake.files(), config.block_path), expected);
+}
+
+// The hourly activity file of the chain's store with one hour's figures.
+void write_hour(const platform::SpawnRequest& req, float net, float transactions) {
+  auto fs = platform::make_posix_file_system();
+  const Block block = load_block(*fs, req.env.at("KV_BLOCK"));
+  const std::string ext = block.store_table[static_cast<std::size_t>(block.store_number)][7];
+  auto hourly = storefiles::select_store_file(*fs, 4, block.data_dir, ext);
+  hourly.set_single(1, net);
+  hourly.set_single(2, transactions);
+  hourly.write(13);
+}
+
+TEST_F(Night, TheDayPagesShowEachStoresDayAsItWasBeforeItsClose) {
+  processes.script = [](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    if (r.name == "kv0pncr3") {
+      chain.poll_result = r.env.at("KV_BLOCK").find("store-02") != std::string::npos ? "N" : "Y";
+    } else if (r.name == "kv0dncr3") {
+      chain.effect = [](const platform::SpawnRequest& req) { write_hour(req, 412.5f, 37); };
+    } else if (r.name == "kv0close") {
+      chain.effect = [](const platform::SpawnRequest& req) { write_hour(req, 0, 0); };
+    }
+    return chain;
+  };
+  EXPECT_EQ(run(), kNightUnfinished) << out.str();
+  const std::string page = fake.read_file("night/19880104/store-01.html");
+  EXPECT_THAT(page, HasSubstr("data-figure=\"hour-13-net-sales\">412.50<"));
+  EXPECT_THAT(page, HasSubstr("data-figure=\"transactions\">37<"));
+  EXPECT_THAT(page, HasSubstr("data-figure=\"close\">done<"));
+  EXPECT_THAT(fake.read_file("night/19880104/store-02.html"), HasSubstr("not converted"));
+  const std::string index = fake.read_file("night/19880104/index.html");
+  for (const char* link : {"href=\"store-01.html\"", "href=\"store-02.html\"", "href=\"store-03.html\""})
+    EXPECT_THAT(index, HasSubstr(link));
+  EXPECT_THAT(out.str(), HasSubstr("Day report: " + fake.path("night/19880104/index.html") + "\n"));
+
+  // Started again, the finished night makes the same pages from the days it kept.
+  processes.started.clear();
+  EXPECT_EQ(run(), kNightUnfinished) << out.str();
+  EXPECT_TRUE(processes.started.empty());
+  EXPECT_EQ(fake.read_file("night/19880104/store-01.html"), page);
 }
 
 TEST_F(Night, FailedPollsAreCalledAgainAtTheEndAndStoresThatFailTwiceAreNotConverted) {
