@@ -29,8 +29,8 @@ struct SoldItem {
   bool operator==(const SoldItem&) const = default;
 };
 
-// A financial field of the day's calendar record with a name other than
-// "undefined".
+// A financial field of the day's calendar record that an instruction posts
+// into or that holds a figure.
 struct FinancialField {
   int field = 0;  // 1-85
   std::string name;

@@ -30,6 +30,8 @@ bool same_job(const std::string& a, const char* b) {
   return true;
 }
 
+constexpr Number kQueuedRunMode = 99;
+
 std::string two_digits(int n) {
   char text[8];
   std::snprintf(text, sizeof text, "%02d", n);
@@ -193,6 +195,11 @@ class Night {
     block.conversion_date = "DAY" + config_.poll_date;
     block.next_program = "kv0dque";
     block.run_state = 2;
+    // A queued run: with one block for the whole night every store after
+    // the first close found the close's 99 here, and the posting replaces
+    // the day's fields only then. Each store's block starts from the
+    // installation's, which would leave the register's totals unposted.
+    block.queue_mode = kQueuedRunMode;
     if (poll) {
       block.store_table[row][1] = std::to_string(key.call);
       block.serial_port = "1";

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "base/fixed_text.h"
+#include "calendar/daynum.h"
+#include "calendar/postdate.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
+#include "storefiles/instruction_file.h"
 #include "storefiles/poll_setup.h"
 #include "storefiles/store_file.h"
 #include "storefiles/store_path.h"
@@ -19,7 +23,6 @@ constexpr int kSalesItemFile = 3;
 constexpr int kHourlyFile = 4;
 constexpr int kHours = 24;
 constexpr std::int64_t kSalesItemCapacity = 999;
-constexpr const char* kUndefined = "undefined";
 
 bool has_file(platform::FileSystem& fs, const std::string& path) { return fs.exists(path); }
 
@@ -57,29 +60,44 @@ void read_items(platform::FileSystem& fs, const std::string& data_dir, const std
   });
 }
 
+// The fields an instruction posts into (a creation record points at POS
+// record 0 and posts nothing).
+std::set<int> posted_fields(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext) {
+  std::set<int> fields;
+  const std::string path = storefiles::store_file_path(data_dir, "KVDDFINB", ext);
+  if (!has_file(fs, path)) return fields;
+  storefiles::InstructionFile instructions(fs, path);
+  for (std::int64_t r = 1; r <= instructions.record_count(); ++r) {
+    const auto instruction = instructions.read(r);
+    if (instruction.pos_record > 0) fields.insert(instruction.target_field);
+  }
+  return fields;
+}
+
+// The business day of the calendar is the day the posting posted into: the
+// day the night covers, which the close that follows moves on from.
 void read_calendar_day(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
                        const std::string& date, StoreDay& day) {
   const std::string fin_path = storefiles::store_file_path(data_dir, "KVDFIN", ext);
   if (!has_file(fs, fin_path)) return;
   storefiles::FinFile fin(fs, fin_path);
-  const std::int64_t records = std::min<std::int64_t>(fin.record_count(), storefiles::kCalendarRecords);
-  std::optional<storefiles::FinRecord> found;
-  for (std::int64_t r = 1; r <= records && !found; ++r) {
-    auto record = fin.read(r);
-    if (record.date_text() == date) found = record;
-  }
-  if (!found) return;
-  day.calendar_date = date;
+  const float today =
+      days::day_number(std::stof(date.substr(0, 4)), std::stoi(date.substr(4, 2)), std::stoi(date.substr(6, 2)));
+  const calendar::CalendarLoad load = calendar::read_calendar(fin, today);
+  if (load.fault != calendar::CalendarFault::None || load.dates.business_record < 1) return;
+  const storefiles::FinRecord found = fin.read(load.dates.business_record);
+  day.calendar_date = found.date_text();
   const std::string definitions_path = storefiles::store_file_path(data_dir, "KVDDFINA", ext);
   std::optional<storefiles::DefinitionFile> definitions;
   if (has_file(fs, definitions_path)) definitions.emplace(fs, definitions_path);
   const std::int64_t defined = definitions ? definitions->record_count() : 0;
+  const std::set<int> posted = posted_fields(fs, data_dir, ext);
   for (int f = 1; f <= storefiles::kFinancialFields; ++f) {
-    const double value = found->field(f);
+    const double value = found.field(f);
+    // The fields the store posts into, and any other that holds a figure.
+    if (value == 0 && !posted.count(f)) continue;
     std::string name =
         f <= defined ? std::string(trimmed_field(definitions->read(f).name)) : storefiles::created_field_name(f);
-    // A value posted into an undefined field is still a figure of the day.
-    if (name == kUndefined && value == 0) continue;
     day.financial_fields.push_back({f, std::move(name), value});
   }
 }

@@ -12,7 +12,8 @@
 
 namespace kv::night {
 
-// `date` is the day's calendar date, YYYYMMDD.
+// `date` is the day the night runs for, YYYYMMDD: the calendar's business
+// day as of that day gives the financial fields.
 StoreDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
                         const std::string& date);
 

@@ -111,6 +111,7 @@ TEST_F(Night, CleanNightRunsEachStoresJobsInOrderWithItsOwnBlock) {
     EXPECT_EQ(s.request.program_dir, installation.program_dir);
     EXPECT_EQ(s.block.next_program, "kv0dque");
     EXPECT_EQ(s.block.run_state, 2);
+    EXPECT_EQ(s.block.queue_mode, 99);  // the posting replaces the day's fields
     EXPECT_EQ(s.block.poll_date, "0104");
     EXPECT_EQ(s.block.year_text, "1988");
     EXPECT_EQ(s.block.conversion_date, "DAY0104");

@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "calendar/calendar_builder.h"
 #include "night/store_day_file.h"
 #include "night/store_day_reader.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
+#include "storefiles/instruction_file.h"
 #include "storefiles/mbf.h"
 #include "storefiles/poll_setup.h"
 #include "storefiles/store_file.h"
@@ -41,12 +43,18 @@ class StoreDayFiles : public ::testing::Test {
     file.set_single(4, amount);
     file.write(record);
   }
-  void calendar_day(std::int64_t record, const std::string& date, std::map<int, double> fields) {
+  // A calendar from 1 January 1988 whose business day is the 4th, with the
+  // figures the posting put into that day.
+  void calendar(std::map<int, double> fields) {
+    calendar::CalendarPlan plan;
+    plan.start = {1988, 1, 1};
+    plan.period_days = calendar::parse_period_list("4-4-5", 4);
+    plan.business_day = days::Date{1988, 1, 4};
+    fs.set("data/KVDFIN.005", calendar::build_calendar(plan));
     storefiles::FinFile fin(fs, "data/KVDFIN.005");
-    auto r = storefiles::FinRecord::blank();
-    r.set_date_text(date);
-    for (auto [f, v] : fields) r.set_field(f, v);
-    fin.write(record, r);
+    auto day = fin.read(4);
+    for (auto [f, v] : fields) day.set_field(f, v);
+    fin.write(4, day);
   }
   // The poll list of KVD055 record 4 from entry 16 on.
   void poll_list(const std::vector<int>& tables) {
@@ -93,25 +101,34 @@ TEST_F(StoreDayFiles, HoursRunFromMidnightAndItemsSoldComeLargestFirst) {
   EXPECT_FALSE(fs.exists("data/plulist.005"));
 }
 
-TEST_F(StoreDayFiles, TheCalendarDayNamesItsFieldsByTheDefinitions) {
-  calendar_day(4, "19880104", {{1, 999}});
-  calendar_day(5, "19880105", {{1, 2598.7}, {5, 212}, {40, 15.5}, {60, 3}});
+TEST_F(StoreDayFiles, TheCalendarDayShowsThePostedFieldsByTheirDefinitions) {
+  calendar({{1, 2598.7}, {5, 212}, {40, 15.5}, {60, 3}});
   {
     storefiles::DefinitionFile definitions(fs, "data/KVDDFINA.005");
     definitions.ensure_created();
     auto d = definitions.read(40);
     d.name = "INT LABOR HOURS";
     definitions.write(40, d);
+    // Posting into 1 and 2 (which took nothing today); the rest are
+    // creation records that post nothing.
+    storefiles::InstructionFile instructions(fs, "data/KVDDFINB.005");
+    instructions.ensure_created();
+    instructions.write(1, {1, '+', 7, 'A', "          "});
+    instructions.write(2, {2, '+', 8, 'A', "          "});
   }
+  // The night after midnight of the 5th reads the day it posted, the 4th.
   const StoreDay day = read_store_day(fs, kData, "005", "19880105");
-  EXPECT_EQ(day.calendar_date, "19880105");
+  EXPECT_EQ(day.calendar_date, "19880104");
   std::vector<std::string> shown;
   for (const auto& f : day.financial_fields)
-    if (f.value != 0) shown.push_back(std::to_string(f.field) + " " + f.name + " " + std::to_string(f.value));
-  // Field 60 is undefined but was posted into: it is shown too.
-  EXPECT_THAT(shown, ElementsAre("1 NET SALES 2598.700000", "5 TRANSACTION COUNT 212.000000",
+    shown.push_back(std::to_string(f.field) + " " + f.name + " " + std::to_string(f.value));
+  // Field 2 is posted into and holds 0; 60 is undefined but holds a figure.
+  EXPECT_THAT(shown, ElementsAre("1 NET SALES 2598.700000", "2 DEPOSIT 0.000000", "5 TRANSACTION COUNT 212.000000",
                                  "40 INT LABOR HOURS 15.500000", "60 undefined 3.000000"));
-  EXPECT_EQ(read_store_day(fs, kData, "005", "19880106").calendar_date, "");
+  // A business day after the night's day is a calendar the jobs refuse.
+  EXPECT_EQ(read_store_day(fs, kData, "005", "19880103").calendar_date, "");
+  fs.set("data/KVDFIN.005", "");
+  EXPECT_EQ(read_store_day(fs, kData, "005", "19880105").calendar_date, "");
 }
 
 TEST_F(StoreDayFiles, ExceptionsAreTakenFromTheConversionsFiles) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,8 @@ FakeEnv::~FakeEnv() {
       // Nothing sensible to do in a destructor; the next test notices.
     }
   }
+  // KV_KEEP_TEST_DIRS=1 leaves the directories for a look after a failure.
+  if (const char* keep = std::getenv("KV_KEEP_TEST_DIRS"); keep && *keep) return;
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
 }
