@@ -3,7 +3,8 @@
 # against simulated registers on loopback: eight lines at once (four direct
 # cables, four modems), four stores a line, each line's register with a day
 # of its own; two lines drop the first call, so that two stores need their
-# second call. About three minutes; it ends with the summary.
+# second call. About three minutes; it ends with the summary and the path
+# of the day report, a page per store that a manager reads in the morning.
 #   scripts/night-demo.sh [SCRATCH_DIR]      (default: ./night-demo-run, made anew)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,6 +73,7 @@ for s in $(seq $stores); do
   kvstoreday items "registers/day-$l.txt" "data/KVDITEM.$ext"
   kvcalendar --start 1988-01-01 --orientation D --periods 4-4-5 --repeat 4 --business-day 1988-01-04 \
     --replace "data/KVDFIN.$ext" >/dev/null
+  kvfinsetup --data-dir "$demo/data/" --ext "$ext" "$root/demo/night-posting.txt" >/dev/null
 done
 kvblock --file KVBLOCK new --data-dir "$demo/data/" --program-dir "$bin/" labour_option=Y "${args[@]}"
 jobs="KV0PNCR3 KV0DNCR3 KV0FIN4 KV0CLOSE"
@@ -97,7 +99,8 @@ grep -c ' started' night/19880105/state.log | xargs echo "  steps started:"
 grep 'call 2' night/19880105/state.log | sed 's/^/  /'
 echo "  wall time: $(( $(date +%s) - start )) s, exit status $status"
 echo
-sed -n '/^Night of/,$p' night.out
+sed -n '/^Night of/,/^Day report/p' night.out | grep -v '^Day report'
 [ -f KVDELOG ] && { echo "=== Error log"; tr -d '\r' <KVDELOG; }
 echo
 echo "The summary is in $demo/night/19880105/summary.txt"
+echo "The day report (open it in a browser): $demo/night/19880105/index.html"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <set>
 
@@ -118,6 +119,15 @@ bool inventory_exception(const std::string& line) {
          line.rfind("Cannot process ", 0) == 0 || line.rfind("Exeeded maximum length", 0) == 0;
 }
 
+// A number as the exceptions file writes it, " 0 " or "-0"; a text that is
+// no number counts as not zero.
+bool zero_text(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  while (end && *end == ' ') ++end;
+  return end != text.c_str() && end && *end == '\0' && value == 0;
+}
+
 }  // namespace
 
 std::optional<UnknownPlu> parse_unknown_plu(const std::string& line) {
@@ -145,10 +155,13 @@ StoreDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, c
   read_items(fs, data_dir, ext, day);
   read_calendar_day(fs, data_dir, ext, date, day);
   for (const auto& line : lines_of(fs, storefiles::store_file_path(data_dir, "plulist", ext))) {
-    if (auto plu = parse_unknown_plu(line))
-      day.unknown_plus.push_back(*plu);
-    else
+    auto plu = parse_unknown_plu(line);
+    if (!plu) {
       day.unknown_plus.push_back({"", line, "", ""});
+    } else if (!zero_text(plu->amount) || !zero_text(plu->sold)) {
+      // The register lists every slot of its PLU tables; an empty one sold nothing.
+      day.unknown_plus.push_back(*plu);
+    }
   }
   for (const auto& line : lines_of(fs, storefiles::store_file_path(data_dir, "invt", ext)))
     if (inventory_exception(line)) day.inventory_exceptions.push_back(line);

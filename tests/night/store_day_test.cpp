@@ -133,15 +133,19 @@ TEST_F(StoreDayFiles, TheCalendarDayShowsThePostedFieldsByTheirDefinitions) {
 
 TEST_F(StoreDayFiles, ExceptionsAreTakenFromTheConversionsFiles) {
   fs.set("data/PLULIST.005",
-         "\"PLU not on file :\", 4711 ,\"BIG, \"ONE\"\", 12.5 ,\" Sold:\", 3 \r\nsomething else\r\n");
+         "\"PLU not on file :\", 4711 ,\"BIG, \"ONE\"\", 12.5 ,\" Sold:\", 3 \r\n"
+         "\"PLU not on file :\", .101 ,\"\", 0 ,\" Sold:\", 0 \r\n"
+         "\"PLU not on file :\", 4712 ,\"GIFT\", 0 ,\" Sold:\", 2 \r\nsomething else\r\n");
   fs.set("data/INVT.005",
          "   PATTY     beg 240\r\n"
          "INVT     7 BUNS       contains invalid posting data... beg=  -12  end=   30\r\n"
          "Cannot process LETTUCE   with zero Inventory number\r\n"
          "Exeeded maximum length of Inventory file...\r\n");
   const StoreDay day = read_store_day(fs, kData, "005", "19880105");
-  EXPECT_THAT(day.unknown_plus, ElementsAre(UnknownPlu{" 4711 ", "BIG, \"ONE\"", " 12.5 ", " 3 "},
-                                            UnknownPlu{"", "something else", "", ""}));
+  // An empty slot of the register's tables (nothing sold) is left out.
+  EXPECT_THAT(day.unknown_plus,
+              ElementsAre(UnknownPlu{" 4711 ", "BIG, \"ONE\"", " 12.5 ", " 3 "},
+                          UnknownPlu{" 4712 ", "GIFT", " 0 ", " 2 "}, UnknownPlu{"", "something else", "", ""}));
   EXPECT_THAT(day.inventory_exceptions,
               ElementsAre("INVT     7 BUNS       contains invalid posting data... beg=  -12  end=   30",
                           "Cannot process LETTUCE   with zero Inventory number",
