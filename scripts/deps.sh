@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3 python3-serial ser2net)
+# chromium renders the night's day report in its test (skipped without it).
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3 python3-serial ser2net chromium)
 # scripts/fuzz.sh builds its targets with clang's libFuzzer.
 [ "${1:-}" = --fuzz ] && packages=(clang-14 libclang-rt-14-dev)
 missing=()
