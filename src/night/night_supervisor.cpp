@@ -93,8 +93,7 @@ class Night {
       s.figures.tables = static_cast<int>(std::count(flags.begin(), flags.end(), 'X'));
     }
     keep_store_rows();
-    write_report();
-    const auto summary = night_summary(config_, stores_) + "Day report: " + dir_ + "index.html\n";
+    const auto summary = night_summary(config_, stores_) + "Day report: " + report_result() + "\n";
     host_.fs.replace_file(dir_ + "summary.txt", summary, platform::PathMode::Exact);
     log("night finished: " + finished_count(), true);
     host_.out << summary;
@@ -305,6 +304,19 @@ class Night {
     } catch (const RunError& e) {
       host_.diagnostics.failure("night " + config_.year_text + config_.poll_date + " store " + std::to_string(s.store) +
                                 ": its day could not be read for the report: " + e.what());
+    }
+  }
+
+  // The report is for the morning: a page that cannot be written is said
+  // so in the summary, and the night's summary and exit status stand.
+  std::string report_result() {
+    try {
+      write_report();
+      return dir_ + "index.html";
+    } catch (const RunError& e) {
+      host_.diagnostics.failure("night " + config_.year_text + config_.poll_date +
+                                ": the day report could not be written: " + e.what());
+      return std::string("not written (") + e.what() + ")";
     }
   }
 

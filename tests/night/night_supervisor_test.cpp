@@ -183,6 +183,15 @@ TEST_F(Night, TheDayPagesShowEachStoresDayAsItWasBeforeItsClose) {
   EXPECT_EQ(fake.read_file("night/19880104/store-01.html"), page);
 }
 
+TEST_F(Night, AReportThatCannotBeWrittenLeavesTheSummaryAndTheExitStatus) {
+  std::filesystem::create_directories(fake.path("night/19880104/index.html/in-the-way"));
+  EXPECT_EQ(run(), kNightFinished) << out.str();
+  EXPECT_THAT(out.str(), HasSubstr("3 stores, 3 finished, 0 not finished"));
+  EXPECT_THAT(out.str(), HasSubstr("Day report: not written ("));
+  ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
+  EXPECT_THAT(fake.diagnostics.failures[0], HasSubstr("the day report could not be written"));
+}
+
 TEST_F(Night, FailedPollsAreCalledAgainAtTheEndAndStoresThatFailTwiceAreNotConverted) {
   // Store 1 fails both calls; store 2 fails the first and gets through on the second.
   processes.script = [](const platform::SpawnRequest& r) {
