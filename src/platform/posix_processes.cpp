@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,32 +13,13 @@
 #include <vector>
 
 #include "base/run_error.h"
-#include "platform/path_match.h"
 #include "platform/processes.h"
+#include "platform/program_path.h"
 
 extern char** environ;
 
 namespace kv::platform {
 namespace {
-
-bool bad_program_name(const std::string& name) {
-  return name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-         name.find("..") != std::string::npos || name.find('\0') != std::string::npos;
-}
-
-bool is_program(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-std::optional<std::string> find_program(const std::string& dir, const std::string& name) {
-  if (is_program(dir + name)) return dir + name;
-  std::vector<std::string> candidates;
-  for (auto& entry : list_directory(dir))
-    if (same_name_ignoring_case(entry, name) && is_program(dir + entry)) candidates.push_back(entry);
-  if (auto chosen = choose_name(candidates, name)) return dir + *chosen;
-  return std::nullopt;
-}
 
 // environ with the request's changes, as "KEY=VALUE" strings.
 std::vector<std::string> child_environment(const std::map<std::string, std::string>& changes) {
@@ -64,16 +44,13 @@ class PosixProcesses : public Processes {
   ~PosixProcesses() override { pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr); }
 
   int spawn(const SpawnRequest& request) override {
-    if (bad_program_name(request.name)) throw RunError(kBadFileName, "program name \"" + request.name + "\"");
-    const std::string dir = request.program_dir.empty() ? "./" : request.program_dir;
-    auto path = find_program(dir, request.name);
-    if (!path) throw RunError(kFileNotFound, request.program_dir + request.name);
+    std::string path = program_path(request.program_dir, request.name);
 
     auto env_strings = child_environment(request.env);
     std::vector<char*> envp;
     for (auto& e : env_strings) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<char*> argv = {path->data(), nullptr};
+    std::vector<char*> argv = {path.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -90,10 +67,10 @@ class PosixProcesses : public Processes {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int err = posix_spawn(&pid, path->c_str(), &actions, &attr, argv.data(), envp.data());
+    const int err = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) throw RunError(kFileNotFound, *path + ": " + std::strerror(err));
+    if (err != 0) throw RunError(kFileNotFound, path + ": " + std::strerror(err));
     ++children_;
     return pid;
   }
