@@ -3,11 +3,7 @@
 // found stays fixed.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "block_file_entry.h"
 #include "key_script_entry.h"
@@ -15,6 +11,7 @@
 #include "register_fields_entry.h"
 #include "register_line_entry.h"
 #include "store_files_entry.h"
+#include "support/corpus_replay.h"
 #include "table_index_entry.h"
 
 namespace kv::fuzz {
@@ -28,19 +25,9 @@ struct Target {
 class FuzzCorpus : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzCorpus, EveryKeptInputRunsThroughItsEntry) {
-  const std::filesystem::path dir = std::filesystem::path(KV_SOURCE_DIR) / "fuzz" / "corpus" / GetParam().name;
-  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-  std::vector<std::filesystem::path> inputs;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) inputs.push_back(e.path());
-  ASSERT_FALSE(inputs.empty());
-  for (const auto& path : inputs) {
-    SCOPED_TRACE(path.filename().string());
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string input = bytes.str();
-    EXPECT_EQ(GetParam().entry(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), 0);
-  }
+  testing::replay_corpus(GetParam().name, [entry = GetParam().entry](const std::uint8_t* data, std::size_t size) {
+    return entry(data, size) == 0;
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
