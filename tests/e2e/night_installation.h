@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "demo_store_day.h"
 #include "frame/block_file.h"
 #include "platform/files.h"
 #include "regsim/register_tables.h"
-#include "storefiles/table_index.h"
 #include "support/run_process.h"
 #include "tools/kvblock.h"
 
@@ -28,29 +28,6 @@ inline std::string slurp(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// The table index of the demo store day, as a poll that built it left it:
-// every call of the night then uses the same poll list positions.
-inline std::string register_index() {
-  const auto tables = regsim::tables_from_store_day(slurp(std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"));
-  std::string index;
-  for (int t = 0; t <= 80; ++t) {
-    storefiles::TableEntry e;
-    e.table = static_cast<float>(t);
-    if (auto it = tables.find(t); it != tables.end()) {
-      const auto& r = it->second;
-      e = {static_cast<float>(t),
-           static_cast<float>(r.record_count),
-           static_cast<float>(r.group1),
-           static_cast<float>(r.group2),
-           static_cast<float>(r.header_value5),
-           static_cast<float>(r.record_length),
-           static_cast<float>(r.byte_count())};
-    }
-    index += storefiles::format_index_record(e);
-  }
-  return index;
 }
 
 // One installation in its own directory: data/, bin/ (the real poller,
@@ -107,12 +84,15 @@ class Installation {
                               root_ + "data/KVDITEM." + ext},
                              root_);
     EXPECT_EQ(items.status, 0) << items.err;
-    std::ofstream(root_ + "data/KVDINDX." + ext, std::ios::binary) << register_index();
+    // The demo day's table index, as a poll that built it left it: every call
+    // of the night then uses the same poll list positions.
+    std::ofstream(root_ + "data/KVDINDX." + ext, std::ios::binary)
+        << table_index_of(regsim::tables_from_store_day(demo_store_day_text()));
     if (real_jobs_) {
       // The posting set-up names POS totals, which a first conversion of the
       // day's tables makes; then a calendar whose business day is the day
       // before the poll day.
-      const auto tables = regsim::tables_from_store_day(slurp(std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"));
+      const auto tables = regsim::tables_from_store_day(demo_store_day_text());
       for (int t : {5, 25}) {
         char name[16];
         std::snprintf(name, sizeof name, "DAT%03d.", t);

@@ -2,26 +2,14 @@
 // the store day description from the register tables the simulator makes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
 #include "convert/convert_job.h"
-#include "regsim/store_day.h"
+#include "demo_store_day.h"
 #include "storefiles/mbf.h"
 #include "storefiles/pos_file.h"
-#include "storefiles/table_index.h"
 #include "support/fake_env.h"
 
 namespace kv::regsim {
 namespace {
-
-std::string demo_text() {
-  std::ifstream in(std::string(KV_SOURCE_DIR) + "/demo/store-day.txt");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 float single_at(const std::string& bytes, std::size_t offset) {
   return mbf::to_single(reinterpret_cast<const std::uint8_t*>(bytes.data() + offset));
@@ -33,30 +21,7 @@ class StoreDayConversion : public ::testing::Test {
  protected:
   void SetUp() override {
     fake.chdir_into();
-    const std::string text = demo_text();
-    std::string index;
-    const RegisterTables tables = tables_from_store_day(text);
-    for (int t = 0; t <= 80; ++t) {
-      storefiles::TableEntry e;
-      e.table = static_cast<float>(t);
-      if (auto it = tables.find(t); it != tables.end()) {
-        const RegisterTable& r = it->second;
-        e = {static_cast<float>(t),
-             static_cast<float>(r.record_count),
-             static_cast<float>(r.group1),
-             static_cast<float>(r.group2),
-             static_cast<float>(r.header_value5),
-             static_cast<float>(r.record_length),
-             static_cast<float>(r.byte_count())};
-        char name[16];
-        std::snprintf(name, sizeof name, t == 34 ? "DATP%03d.005" : "DAT%03d.005", t);
-        fake.write_file(name, r.hex);
-      }
-      index += storefiles::format_index_record(e);
-    }
-    fake.write_file("KVDINDX.005", index);
-    fake.write_file("KVDITEM.005", sales_item_file_from_store_day(text));
-    fake.write_file("NCRINVT.005", "1\r\n");
+    testing::lay_out_polled_demo_store(fake);
     Block block;
     block.run_state = 2;
     block.store_number = 5;

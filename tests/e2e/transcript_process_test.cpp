@@ -9,50 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 
+#include "demo_store_day.h"
 #include "frame/block_file.h"
-#include "regsim/store_day.h"
-#include "storefiles/table_index.h"
 #include "support/fake_env.h"
 #include "support/run_process.h"
 #include "tools/kvblock.h"
 
 namespace kv {
 namespace {
-
-// The register tables of the demo store day, as the poller leaves them.
-void lay_out_store(testing::FakeEnv& fake) {
-  std::ifstream in(std::string(KV_SOURCE_DIR) + "/demo/store-day.txt");
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string text = s.str();
-  const auto tables = regsim::tables_from_store_day(text);
-  std::string index;
-  for (int t = 0; t <= 80; ++t) {
-    storefiles::TableEntry e;
-    e.table = static_cast<float>(t);
-    if (auto it = tables.find(t); it != tables.end()) {
-      const auto& r = it->second;
-      e = {static_cast<float>(t),
-           static_cast<float>(r.record_count),
-           static_cast<float>(r.group1),
-           static_cast<float>(r.group2),
-           static_cast<float>(r.header_value5),
-           static_cast<float>(r.record_length),
-           static_cast<float>(r.byte_count())};
-      char name[16];
-      std::snprintf(name, sizeof name, t == 34 ? "DATP%03d.005" : "DAT%03d.005", t);
-      fake.write_file(name, r.hex);
-    }
-    index += storefiles::format_index_record(e);
-  }
-  fake.write_file("KVDINDX.005", index);
-  fake.write_file("KVDITEM.005", regsim::sales_item_file_from_store_day(text));
-  fake.write_file("NCRINVT.005", "1\r\n");
-}
 
 // Runs `path` in `dir` with standard output on a packet socket (every
 // write() one packet) and gives the packets.
@@ -95,7 +61,7 @@ std::vector<std::string> packets_of(const std::string& path, const std::string& 
 
 TEST(TranscriptAsAProcess, AConversionWritesItsTranscriptInAFewWritesBeforeTheHandOff) {
   testing::FakeEnv fake;
-  lay_out_store(fake);
+  testing::lay_out_polled_demo_store(fake);
   const std::string bin = fake.path("bin/");
   ::mkdir(bin.c_str(), 0755);
   std::ofstream(bin + "kv0dque") << "#!/bin/sh\necho NEXT PROGRAM\n";
