@@ -300,7 +300,12 @@ class Night {
   void keep_store_day(const StoreNight& s, const Block& block) {
     try {
       const StoreDay day = read_store_day(host_.fs, block.data_dir, s.ext, config_.year_text + config_.poll_date);
-      host_.fs.replace_file(day_path(s.store), format_store_day(day), platform::PathMode::Exact);
+      // On the disk before the close starts: after a power cut during the
+      // close, the day it reset could not be read anew.
+      const std::string kept = day_path(s.store) + ".new";
+      host_.fs.write_synced(kept, format_store_day(day), platform::PathMode::Exact);
+      host_.fs.rename(kept, day_path(s.store), platform::PathMode::Exact);
+      host_.fs.sync_directory(day_path(s.store), platform::PathMode::Exact);
     } catch (const RunError& e) {
       host_.diagnostics.failure("night " + config_.year_text + config_.poll_date + " store " + std::to_string(s.store) +
                                 ": its day could not be read for the report: " + e.what());
