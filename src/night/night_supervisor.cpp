@@ -7,7 +7,7 @@
 
 #include "base/run_error.h"
 #include "frame/block_file.h"
-#include "night/night_figures.h"
+#include "night/day_totals.h"
 #include "night/night_journal.h"
 #include "night/night_summary.h"
 #include "night/store_day_file.h"
@@ -282,34 +282,38 @@ class Night {
     s.waiting_second_call = false;
     if (!is_poll(job) && !same_job(job, kCloseJob)) {
       try {
-        const StoreFigures figures =
-            read_store_figures(host_.fs, block.data_dir, s.ext, block.polled_flags[static_cast<std::size_t>(s.store)]);
-        if (!s.has_figures || !(figures == s.figures)) log(figures_line(s.store, figures));
-        s.figures = figures;
-        s.has_figures = true;
-      } catch (const RunError&) {
-        // Figures are for the summary; a file that cannot be read leaves them out.
+        const StoreDay day = read_store_day(host_.fs, block.data_dir, s.ext, config_.year_text + config_.poll_date);
+        note_figures(s, day, block.polled_flags[static_cast<std::size_t>(s.store)]);
+        keep_store_day(s, day);
+      } catch (const RunError& e) {
+        // The figures are for the summary and the pages: a file that cannot
+        // be read leaves them out, and the night goes on.
+        host_.diagnostics.failure("night " + config_.year_text + config_.poll_date + " store " +
+                                  std::to_string(s.store) + ": its day could not be read for the report: " + e.what());
       }
-      keep_store_day(s, block);
     }
     if (s.next < config_.jobs.size()) enqueue_desk(s.store);
   }
 
+  // The summary's figures of the store: its day's hours summed.
+  void note_figures(StoreNight& s, const StoreDay& day, const std::string& polled_flags) {
+    const DayTotals totals = day_totals(day);
+    StoreFigures figures{totals.net_sales, totals.transactions, totals.labour_hours, totals.labour_cost,
+                         static_cast<int>(std::count(polled_flags.begin(), polled_flags.end(), 'X'))};
+    if (!s.has_figures || !(figures == s.figures)) log(figures_line(s.store, figures));
+    s.figures = figures;
+    s.has_figures = true;
+  }
+
   // The day as the store files hold it now, for the manager's page: the
-  // close that may follow resets the day's figures.
-  void keep_store_day(const StoreNight& s, const Block& block) {
-    try {
-      const StoreDay day = read_store_day(host_.fs, block.data_dir, s.ext, config_.year_text + config_.poll_date);
-      // On the disk before the close starts: after a power cut during the
-      // close, the day it reset could not be read anew.
-      const std::string kept = day_path(s.store) + ".new";
-      host_.fs.write_synced(kept, format_store_day(day), platform::PathMode::Exact);
-      host_.fs.rename(kept, day_path(s.store), platform::PathMode::Exact);
-      host_.fs.sync_directory(day_path(s.store), platform::PathMode::Exact);
-    } catch (const RunError& e) {
-      host_.diagnostics.failure("night " + config_.year_text + config_.poll_date + " store " + std::to_string(s.store) +
-                                ": its day could not be read for the report: " + e.what());
-    }
+  // close that may follow resets the day's figures. On the disk before the
+  // close starts: after a power cut during the close, the day it reset
+  // could not be read anew.
+  void keep_store_day(const StoreNight& s, const StoreDay& day) {
+    const std::string kept = day_path(s.store) + ".new";
+    host_.fs.write_synced(kept, format_store_day(day), platform::PathMode::Exact);
+    host_.fs.rename(kept, day_path(s.store), platform::PathMode::Exact);
+    host_.fs.sync_directory(day_path(s.store), platform::PathMode::Exact);
   }
 
   // The report is for the morning: a page that cannot be written is said
