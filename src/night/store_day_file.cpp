@@ -11,10 +11,12 @@ namespace {
 
 constexpr const char* kFirstLine = "kv store day 1";
 
-std::string escaped(std::string_view text) {
+// Names keep their inner spaces: only the line's own separators are escaped
+// in the other parts.
+std::string escaped(std::string_view text, bool keep_spaces = false) {
   std::string out;
   for (unsigned char c : text) {
-    if (c == '%' || c < 0x21 || c == 0x7f) {
+    if (c == '%' || (c < 0x21 && !(keep_spaces && c == ' ')) || c == 0x7f) {
       char hex[4];
       std::snprintf(hex, sizeof hex, "%%%02X", c);
       out += hex;
@@ -25,12 +27,7 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-// Names keep their inner spaces: only the line's own separators matter.
-std::string escaped_name(std::string_view text) {
-  std::string out;
-  for (char c : text) out += c == ' ' ? std::string(" ") : escaped(std::string_view(&c, 1));
-  return out;
-}
+std::string escaped_name(std::string_view text) { return escaped(text, true); }
 
 std::optional<std::string> unescaped(std::string_view text) {
   std::string out;
