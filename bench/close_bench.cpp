@@ -12,8 +12,8 @@
 
 #include "calendar/calendar_builder.h"
 #include "close/close_job.h"
+#include "platform/console/keyboard.h"
 #include "platform/env.h"
-#include "platform/keyboard.h"
 #include "storefiles/pos_file.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "frame/block_file.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "tools/kvblock.h"
 
 extern char** environ;

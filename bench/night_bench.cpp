@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "frame/block_file.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "regsim/register_tables.h"
 #include "storefiles/table_index.h"
 #include "tools/kvblock.h"

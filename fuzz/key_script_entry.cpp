@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_script.h"
+#include "platform/console/key_script.h"
 
 namespace kv::fuzz {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "base/run_error.h"
 #include "fuzz_check.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/serial.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
+#include "platform/serial/serial.h"
 #include "poller/call_line.h"
 #include "poller/comm_log.h"
 #include "poller/poll_files.h"

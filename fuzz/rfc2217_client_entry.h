@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz/telnet_entry.h"
-#include "platform/rfc2217_client_protocol.h"
+#include "platform/serial/rfc2217_client_protocol.h"
 
 namespace kv::fuzz {
 

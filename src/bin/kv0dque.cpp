@@ -1,11 +1,11 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "frame/command_line.h"
 #include "frame/job.h"
-#include "platform/command_line.h"
-#include "platform/files.h"
-#include "tools/companions.h"
-#include "tools/night_command.h"
+#include "platform/files/files.h"
+#include "queue/companions.h"
+#include "queue/night_command.h"
 
 // kv0dque --init stores="1 2" jobs="KV0PNCR3 KV0DNCR3" poll_date=0104 year_text=1988
 // writes a new queue file; without arguments the queue runs its next step.

@@ -1,5 +1,5 @@
 #include "frame/job.h"
-#include "tools/companions.h"
+#include "queue/companions.h"
 
 int main(int argc, char** argv) {
   return kv::job_main(

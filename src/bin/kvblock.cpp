@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 // The program directory a new block names: the directory kvblock itself is in.
 static std::string own_directory() {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "tools/kvdump_suite.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 int main(int argc, char** argv) {
   auto fs = kv::platform::make_posix_file_system();

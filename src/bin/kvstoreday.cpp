@@ -4,8 +4,8 @@
 // store's conversion finds its sales items.
 #include <iostream>
 
-#include "platform/command_line.h"
-#include "platform/files.h"
+#include "frame/command_line.h"
+#include "platform/files/files.h"
 #include "regsim/store_day.h"
 
 int main(int argc, char** argv) {

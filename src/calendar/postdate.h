@@ -22,7 +22,7 @@
 #include "frame/block.h"
 #include "frame/statements.h"
 #include "platform/env.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "storefiles/fin_file.h"
 
 namespace kv::calendar {

@@ -6,7 +6,7 @@
 #include "calendar/postdate.h"
 #include "frame/color_pair.h"
 #include "frame/screen_text.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 namespace kv::calendar {
 

@@ -8,8 +8,8 @@
 
 #include "calendar/postdate.h"
 #include "close/due_closes.h"
-#include "platform/files.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/files/files.h"
 #include "storefiles/fin_file.h"
 
 namespace kv::close {

@@ -21,7 +21,7 @@
 #include "close/due_closes.h"
 #include "close/pass_files.h"
 #include "frame/job.h"
-#include "platform/locks.h"
+#include "platform/files/locks.h"
 
 namespace kv::close {
 

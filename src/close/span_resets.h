@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "close/due_closes.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv::close {
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "calendar/postdate.h"
-#include "platform/files.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/files/files.h"
 
 namespace kv::close {
 

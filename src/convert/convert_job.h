@@ -9,7 +9,7 @@
 #include "convert/convert_run.h"
 #include "frame/job.h"
 #include "frame/store_changes.h"
-#include "platform/locks.h"
+#include "platform/files/locks.h"
 
 namespace kv::convert {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
 
 namespace kv::convert {
 

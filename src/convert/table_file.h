@@ -8,7 +8,7 @@
 #include <string>
 
 #include "convert/register_fields.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv::convert {
 

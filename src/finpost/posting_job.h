@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frame/job.h"
-#include "platform/locks.h"
+#include "platform/files/locks.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"

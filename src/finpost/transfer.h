@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"

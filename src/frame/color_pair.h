@@ -3,7 +3,7 @@
 
 #include "frame/block.h"
 #include "frame/screen_text.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace kv {
 

@@ -9,7 +9,7 @@
 #include "frame/block_file.h"
 #include "frame/color_pair.h"
 #include "frame/error_handler.h"
-#include "platform/command_line.h"
+#include "frame/command_line.h"
 
 namespace kv {
 

@@ -8,8 +8,8 @@
 
 #include "frame/block.h"
 #include "frame/window.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "base/run_error.h"
-#include "platform/path_match.h"
+#include "platform/files/path_match.h"
 
 namespace kv {
 namespace {

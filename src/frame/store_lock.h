@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frame/job.h"
-#include "platform/locks.h"
+#include "platform/files/locks.h"
 
 namespace kv {
 

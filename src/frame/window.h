@@ -10,7 +10,7 @@
 
 #include "frame/block.h"
 #include "frame/screen_routine.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace kv {
 

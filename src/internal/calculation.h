@@ -9,7 +9,7 @@
 
 #include "internal/progress_box.h"
 #include "internal/totals_table.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv::internal {
 

@@ -11,7 +11,7 @@
 #include "frame/job.h"
 #include "frame/window.h"
 #include "internal/totals_table.h"
-#include "platform/locks.h"
+#include "platform/files/locks.h"
 #include "storefiles/possub.h"
 
 namespace kv::internal {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "frame/block.h"
-#include "platform/clock.h"
-#include "platform/screen.h"
+#include "platform/clock/clock.h"
+#include "platform/console/screen.h"
 
 namespace kv::internal {
 

@@ -7,12 +7,12 @@
 
 #include "base/run_error.h"
 #include "frame/block_file.h"
-#include "night/day_totals.h"
 #include "night/night_journal.h"
 #include "night/night_summary.h"
-#include "night/store_day_file.h"
-#include "night/store_day_reader.h"
-#include "platform/locked_files.h"
+#include "platform/files/locked_files.h"
+#include "report/day_totals.h"
+#include "report/store_day_file.h"
+#include "report/store_day_reader.h"
 
 namespace kv::night {
 namespace {

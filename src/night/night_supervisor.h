@@ -18,10 +18,10 @@
 #include <string>
 
 #include "night/night_config.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "platform/diagnostics.h"
-#include "platform/files.h"
-#include "platform/processes.h"
+#include "platform/files/files.h"
+#include "platform/process/processes.h"
 
 namespace kv::night {
 

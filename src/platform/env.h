@@ -6,15 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/devices.h"
+#include "platform/clock/clock.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
 #include "platform/diagnostics.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/launcher.h"
-#include "platform/locks.h"
-#include "platform/screen.h"
-#include "platform/serial.h"
+#include "platform/files/files.h"
+#include "platform/files/locks.h"
+#include "platform/printer.h"
+#include "platform/process/launcher.h"
+#include "platform/serial/serial.h"
+#include "platform/speaker.h"
 
 namespace kv::platform {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "base/run_error.h"
-#include "platform/devices.h"
 #include "platform/posix_io.h"
+#include "platform/printer.h"
 
 namespace kv::platform {
 namespace {

@@ -1,8 +1,9 @@
 // The PC speaker: a bell on a terminal, silence otherwise. A tone does not
 // hold the job up (the PC played it in the background).
+#include "platform/speaker.h"
+
 #include <unistd.h>
 
-#include "platform/devices.h"
 #include "platform/posix_io.h"
 
 namespace kv::platform {

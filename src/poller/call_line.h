@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/serial.h"
+#include "platform/clock/clock.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
+#include "platform/serial/serial.h"
 #include "poller/comm_log.h"
 #include "poller/statements.h"
 

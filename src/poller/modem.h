@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "poller/call_line.h"
 #include "poller/comm_log.h"
 

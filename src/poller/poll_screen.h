@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "frame/screen_text.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace kv::poller {
 

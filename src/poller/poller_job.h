@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frame/job.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "poller/call_line.h"
 #include "poller/comm_log.h"
 #include "poller/poll_list.h"

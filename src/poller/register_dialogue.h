@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/files/files.h"
 #include "poller/call_line.h"
 #include "poller/comm_log.h"
 #include "poller/poll_files.h"

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/command_line.h"
+#include "frame/command_line.h"
 #include "regsim/register_faults.h"
 #include "regsim/register_table_files.h"
 #include "regsim/rfc2217_server_socket.h"

@@ -1,6 +1,6 @@
 #include "regsim/rfc2217_server_session.h"
 
-#include "platform/rfc2217_codes.h"
+#include "platform/serial/rfc2217_codes.h"
 
 namespace kv::regsim {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/telnet.h"
+#include "platform/serial/telnet.h"
 
 namespace kv::regsim {
 

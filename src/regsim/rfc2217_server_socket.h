@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "platform/serial_io.h"
+#include "platform/serial/serial_io.h"
 #include "regsim/options.h"
 #include "regsim/register_factory.h"
 

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "storefiles/pos_file.h"
 
 namespace kv::storefiles {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/run_error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv::storefiles {
 

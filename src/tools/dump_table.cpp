@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/fixed_text.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace kv::tools {
 namespace {

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "frame/block_file.h"
-#include "platform/command_line.h"
+#include "frame/command_line.h"
 
 namespace kv::tools {
 namespace {

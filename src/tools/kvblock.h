@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "frame/block.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv::tools {
 

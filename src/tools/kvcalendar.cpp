@@ -6,7 +6,7 @@
 
 #include "base/run_error.h"
 #include "calendar/calendar_builder.h"
-#include "platform/command_line.h"
+#include "frame/command_line.h"
 
 namespace kv::tools {
 

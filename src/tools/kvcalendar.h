@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "calendar/daynum.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv::tools {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <ostream>
 
-#include "platform/command_line.h"
+#include "frame/command_line.h"
 #include "storefiles/mbf.h"
 #include "tools/dump_csv.h"
 #include "tools/dump_json.h"

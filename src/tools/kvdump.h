@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "storefiles/layout.h"
 #include "tools/dump_table.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/fixed_text.h"
 #include "base/run_error.h"
-#include "platform/command_line.h"
+#include "frame/command_line.h"
 #include "storefiles/store_path.h"
 
 namespace kv::tools {

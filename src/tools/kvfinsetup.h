@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"

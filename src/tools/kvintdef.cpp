@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "base/run_error.h"
-#include "platform/command_line.h"
-#include "platform/cp437.h"
+#include "frame/command_line.h"
+#include "platform/console/cp437.h"
 #include "storefiles/store_path.h"
 
 namespace kv::tools {

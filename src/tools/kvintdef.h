@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "storefiles/internal_definition_file.h"
 
 namespace kv::tools {

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "base/run_error.h"
-#include "platform/command_line.h"
+#include "frame/command_line.h"
 #include "storefiles/mbf.h"
 #include "storefiles/store_path.h"
 

@@ -16,7 +16,7 @@
 
 #include "demo_store_day.h"
 #include "frame/block_file.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "regsim/register_tables.h"
 #include "support/run_process.h"
 #include "tools/kvblock.h"

@@ -9,7 +9,7 @@
 #include <chrono>
 
 #include "frame/block_file.h"
-#include "platform/serial.h"
+#include "platform/serial/serial.h"
 #include "support/fake_env.h"
 #include "support/loopback_server.h"
 #include "support/run_process.h"

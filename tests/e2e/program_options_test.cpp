@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/command_line.h"
+#include "frame/command_line.h"
 #include "support/run_process.h"
 
 namespace kv {

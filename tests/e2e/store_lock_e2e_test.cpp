@@ -10,7 +10,7 @@
 
 #include "convert/convert_fixture.h"
 #include "frame/block_file.h"
-#include "platform/locks.h"
+#include "platform/files/locks.h"
 #include "storefiles/mbf.h"
 #include "support/fake_env.h"
 #include "support/run_process.h"

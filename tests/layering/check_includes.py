@@ -23,8 +23,14 @@ ALLOWED = {
     "wire": {"base"},      # the register-line codec shared by poller and simulator
     "formula": {"base"},   # the internal totals' formula engine: no jobs, no screens
     **{job: SHARED for job in JOBS},
-    # The night supervisor runs the jobs as programs: every shared floor, no job.
-    "night": SHARED,
+    # The manager's day report: the store's day read from its files, kept, and
+    # laid out as pages. Shared floors only.
+    "report": SHARED,
+    # The night supervisor runs the jobs as programs: every shared floor and
+    # the report, no job.
+    "night": SHARED | {"report"},
+    # The job queue's programs (menu, queue, the night's return leg).
+    "queue": SHARED | {"report", "night"},
     "tools": None,         # above everything
     "bin": None,
 }
@@ -53,8 +59,12 @@ def wrong_includes(src: pathlib.Path):
 
 def self_test(src: pathlib.Path) -> int:
     plants = [("platform", '#include "frame/job.h"'),
+              ("platform/serial", '#include "frame/block.h"'),
               ("storefiles", '#include "calendar/daynum.h"'),
-              ("convert", '#include "finpost/posting_job.h"')]
+              ("convert", '#include "finpost/posting_job.h"'),
+              ("report", '#include "night/night_config.h"'),
+              ("night", '#include "poller/poller_job.h"'),
+              ("queue", '#include "tools/kvdump.h"')]
     with tempfile.TemporaryDirectory() as tmp:
         copy = pathlib.Path(tmp) / "src"
         shutil.copytree(src, copy)

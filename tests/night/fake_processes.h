@@ -14,7 +14,7 @@
 
 #include "base/run_error.h"
 #include "frame/block_file.h"
-#include "platform/processes.h"
+#include "platform/process/processes.h"
 #include "support/fake_clock.h"
 
 namespace kv::testing {

@@ -1,8 +1,9 @@
 // The file printer: appended output, line width, device faults.
+#include "platform/printer.h"
+
 #include <gtest/gtest.h>
 
 #include "base/run_error.h"
-#include "platform/devices.h"
 #include "support/fake_env.h"
 
 namespace kv::platform {

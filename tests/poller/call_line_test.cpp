@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "line_fixture.h"
-#include "platform/script_keyboard.h"
+#include "platform/console/script_keyboard.h"
 #include "support/cpu_time.h"
 
 namespace kv::poller {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/serial_io.h"
+#include "platform/serial/serial_io.h"
 #include "real_line_fixture.h"
 #include "support/cpu_time.h"
 #include "support/loopback_server.h"

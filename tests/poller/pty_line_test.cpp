@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/serial_io.h"
+#include "platform/serial/serial_io.h"
 #include "real_line_fixture.h"
 #include "wire/framing.h"
 

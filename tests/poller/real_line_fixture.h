@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/screen.h"
-#include "platform/script_keyboard.h"
-#include "platform/serial.h"
+#include "platform/clock/clock.h"
+#include "platform/console/screen.h"
+#include "platform/console/script_keyboard.h"
+#include "platform/serial/serial.h"
 #include "poller/call_line.h"
 #include "poller/comm_log.h"
 #include "support/fake_env.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/run_error.h"
-#include "platform/serial.h"
+#include "platform/serial/serial.h"
 #include "regsim/line_simulator.h"
 #include "regsim/register_peer.h"
 #include "support/fake_clock.h"

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/serial_io.h"
-#include "platform/serial_rfc2217.h"
+#include "platform/serial/serial_io.h"
+#include "platform/serial/serial_rfc2217.h"
 
 namespace kv::regsim {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "platform/serial_io.h"
-#include "platform/serial_rfc2217.h"
+#include "platform/serial/serial_io.h"
+#include "platform/serial/serial_rfc2217.h"
 #include "regsim/rfc2217_server_socket.h"
 #include "test_peers.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rfc2217_client_protocol.h"
+#include "platform/serial/rfc2217_client_protocol.h"
 
 namespace kv::regsim {
 namespace {

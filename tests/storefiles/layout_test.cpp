@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/run_error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "storefiles/store_file.h"
 #include "storefiles/store_path.h"
 #include "support/error_number.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv::testing {
 

@@ -2,7 +2,7 @@
 // and time and the monotonic clock together.
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 
 namespace kv::testing {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace kv::testing {
 namespace {

@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/script_keyboard.h"
 #include "platform/env.h"
-#include "platform/script_keyboard.h"
 #include "support/counting_file_system.h"
 #include "support/fake_clock.h"
 #include "support/fake_locks.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/locks.h"
+#include "platform/files/locks.h"
 
 namespace kv::testing {
 

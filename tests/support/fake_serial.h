@@ -32,8 +32,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/serial.h"
+#include "platform/clock/clock.h"
+#include "platform/serial/serial.h"
 
 namespace kv::testing {
 

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices.h"
+#include "platform/console/screen.h"
 #include "platform/diagnostics.h"
-#include "platform/launcher.h"
-#include "platform/screen.h"
-#include "platform/serial.h"
+#include "platform/printer.h"
+#include "platform/process/launcher.h"
+#include "platform/serial/serial.h"
+#include "platform/speaker.h"
 
 namespace kv::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "frame/command_line.h"
 #include "storefiles/fin_file.h"
 #include "support/memory_file_system.h"
 

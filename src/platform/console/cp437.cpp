@@ -1,0 +1,57 @@
+// Code page 437: the glyph of every byte as UTF-8 (0x00 shows as a space,
+// 0x01-0x1F and 0x7F as the PC's glyphs, 0xFF as a no-break space).
+#include "platform/console/cp437.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/console/screen.h"
+
+namespace kv::platform {
+namespace {
+
+constexpr std::array<const char*, 256> kGlyphs = {
+    " ", "☺", "☻",  "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀",  "♪", "♫", "☼",       // 00
+    "►", "◄", "↕",  "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟",  "↔", "▲", "▼",       // 10
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",",  "-", ".", "/",       // 20
+    "0", "1", "2",  "3", "4", "5", "6", "7", "8", "9", ":", ";", "<",  "=", ">", "?",       // 30
+    "@", "A", "B",  "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",  "M", "N", "O",       // 40
+    "P", "Q", "R",  "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",       // 50
+    "`", "a", "b",  "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",  "m", "n", "o",       // 60
+    "p", "q", "r",  "s", "t", "u", "v", "w", "x", "y", "z", "{", "|",  "}", "~", "⌂",       // 70
+    "Ç", "ü", "é",  "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î",  "ì", "Ä", "Å",       // 80
+    "É", "æ", "Æ",  "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£",  "¥", "₧", "ƒ",       // 90
+    "á", "í", "ó",  "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼",  "¡", "«", "»",       // A0
+    "░", "▒", "▓",  "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝",  "╜", "╛", "┐",       // B0
+    "└", "┴", "┬",  "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠",  "═", "╬", "╧",       // C0
+    "╨", "╤", "╥",  "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄",  "▌", "▐", "▀",       // D0
+    "α", "ß", "Γ",  "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞",  "φ", "ε", "∩",       // E0
+    "≡", "±", "≥",  "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ",  "²", "■", "\u00A0",  // F0
+};
+
+}  // namespace
+
+std::string_view cp437_to_utf8(std::uint8_t ch) { return kGlyphs[ch]; }
+
+std::string cp437_text_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) out += cp437_to_utf8(static_cast<std::uint8_t>(c));
+  return out;
+}
+
+std::optional<std::uint8_t> utf8_to_cp437(std::string_view glyph) {
+  static const auto* kByGlyph = [] {
+    auto* map = new std::unordered_map<std::string_view, std::uint8_t>;
+    // From 0x01 on, so that a space is 0x20, not 0x00.
+    for (int i = 255; i >= 1; --i) (*map)[kGlyphs[static_cast<std::size_t>(i)]] = static_cast<std::uint8_t>(i);
+    return map;
+  }();
+  auto it = kByGlyph->find(glyph);
+  if (it == kByGlyph->end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace kv::platform

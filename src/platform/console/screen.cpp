@@ -1,0 +1,158 @@
+// The virtual 80 x 25 screen: cells, cursor, wrap and scroll, and the
+// snapshots for KV_SCREEN_DUMP.
+#include "platform/console/screen.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/run_error.h"
+#include "platform/posix_io.h"
+
+namespace kv::platform {
+namespace {
+
+void check_position(int row, int col) {
+  if (row < 1 || row > kScreenRows || col < 1 || col > kScreenCols)
+    throw RunError(kIllegalFunctionCall, "screen position " + std::to_string(row) + "," + std::to_string(col));
+}
+
+}  // namespace
+
+Screen::Screen(Display* display) : display_(display) {
+  for (auto& r : cells_) r.fill(Cell{});
+}
+
+void Screen::set_dump_path(std::string path) { dump_path_ = std::move(path); }
+
+void Screen::cls() {
+  dump();
+  for (auto& r : cells_) r.fill(Cell{' ', attr_});
+  row_ = col_ = 1;
+  positioned_ = true;
+  wrap_pending_ = false;
+  if (display_) display_->cleared();
+}
+
+void Screen::locate(int row, int col) {
+  check_position(row, col);
+  row_ = row;
+  col_ = col;
+  positioned_ = true;
+  wrap_pending_ = false;
+}
+
+void Screen::color(int fg, int bg) {
+  if (fg < 0 || fg > 31 || bg < 0 || bg > 15)
+    throw RunError(kIllegalFunctionCall, "colour " + std::to_string(fg) + "," + std::to_string(bg));
+  attr_ = static_cast<std::uint8_t>(((fg & 16) ? 0x80 : 0) | ((bg & 7) << 4) | (fg & 15));
+}
+
+void Screen::print(std::string_view bytes) {
+  // Runs of printable bytes on one row go to the display as one piece.
+  std::string run;
+  int run_row = row_, run_col = col_;
+  auto flush_run = [&] {
+    if (run.empty()) return;
+    if (display_) display_->printed(run_row, run_col, run, positioned_);
+    positioned_ = false;
+    run.clear();
+  };
+  for (char c : bytes) {
+    auto ch = static_cast<std::uint8_t>(c);
+    if (ch == '\r' || ch == '\n') {
+      flush_run();
+      new_line();
+      if (display_) display_->line_ended();
+    } else if (ch == 0x07) {
+      flush_run();
+      if (display_) display_->bell();
+    } else {
+      if (wrap_pending_) {
+        flush_run();
+        new_line();
+      }
+      if (run.empty()) {
+        run_row = row_;
+        run_col = col_;
+      }
+      put(ch);
+      run += c;
+    }
+  }
+  flush_run();
+}
+
+void Screen::put(std::uint8_t ch) {
+  cells_[row_ - 1][col_ - 1] = Cell{ch, attr_};
+  if (col_ < kScreenCols)
+    ++col_;
+  else
+    wrap_pending_ = true;
+}
+
+void Screen::new_line() {
+  wrap_pending_ = false;
+  col_ = 1;
+  if (row_ < kScreenRows)
+    ++row_;
+  else
+    scroll();
+}
+
+void Screen::scroll() {
+  for (int r = 0; r + 1 < kScreenRows; ++r) cells_[r] = cells_[r + 1];
+  cells_[kScreenRows - 1].fill(Cell{' ', attr_});
+  if (display_) display_->scrolled();
+}
+
+Cell Screen::cell(int row, int col) const {
+  check_position(row, col);
+  return cells_[row - 1][col - 1];
+}
+
+void Screen::set_cell(int row, int col, Cell cell) {
+  check_position(row, col);
+  cells_[row - 1][col - 1] = cell;
+  if (display_) display_->cell_written(row, col, cell);
+}
+
+std::string Screen::row_text(int row) const {
+  check_position(row, 1);
+  std::string text;
+  for (const Cell& c : cells_[row - 1]) text += static_cast<char>(c.ch);
+  return text;
+}
+
+std::string Screen::snapshot_text() const {
+  std::string out;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    std::string line = cp437_text_to_utf8(row_text(r));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+  }
+  out += "\x0C\n";
+  return out;
+}
+
+void Screen::dump() {
+  flush();
+  if (dump_path_.empty()) return;
+  std::string text = snapshot_text();
+  Fd fd(open_retrying(dump_path_, O_WRONLY | O_CREAT | O_APPEND));
+  int err = fd ? write_full(fd.get(), text.data(), text.size()) : errno;
+  if (err) {
+    // The dump is an observer's aid: its failure must not become a job's
+    // error (the trap clears the screen too), but it is not kept quiet.
+    std::fprintf(stderr, "screen dump %s: %s\n", dump_path_.c_str(), std::strerror(err));
+  }
+}
+
+void Screen::flush() {
+  if (display_) display_->flush();
+}
+
+}  // namespace kv::platform

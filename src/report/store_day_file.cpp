@@ -1,0 +1,208 @@
+#include "report/store_day_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace kv::night {
+namespace {
+
+constexpr const char* kFirstLine = "kv store day 1";
+
+// Names keep their inner spaces: only the line's own separators are escaped
+// in the other parts.
+std::string escaped(std::string_view text, bool keep_spaces = false) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '%' || (c < 0x21 && !(keep_spaces && c == ' ')) || c == 0x7f) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string escaped_name(std::string_view text) { return escaped(text, true); }
+
+std::optional<std::string> unescaped(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const std::string hex(text.substr(i + 1, 2));
+    char* end = nullptr;
+    const long value = std::strtol(hex.c_str(), &end, 16);
+    if (end != hex.c_str() + 2) return std::nullopt;
+    out += static_cast<char>(value);
+    i += 2;
+  }
+  return out;
+}
+
+std::string single_text(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+  return text;
+}
+
+std::string double_text(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+// Splits off `count` words; the rest of the line (after one space) is the
+// name, possibly empty.
+bool split(std::string_view line, std::size_t count, std::vector<std::string>& words, std::string& rest) {
+  words.clear();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto space = line.find(' ', at);
+    if (space == std::string_view::npos) {
+      if (i + 1 != count) return false;
+      words.emplace_back(line.substr(at));
+      rest.clear();
+      return true;
+    }
+    words.emplace_back(line.substr(at, space - at));
+    at = space + 1;
+  }
+  rest = std::string(line.substr(at));
+  return true;
+}
+
+bool number_of(const std::string& word, double& value) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtod(word.c_str(), &end);
+  return end == word.c_str() + word.size() && errno == 0;
+}
+
+bool single_of(const std::string& word, float& value) {
+  double d = 0;
+  if (!number_of(word, d)) return false;
+  value = static_cast<float>(d);
+  return true;
+}
+
+bool whole_of(const std::string& word, int low, int high, int& value) {
+  double d = 0;
+  if (!number_of(word, d) || d < low || d > high || d != static_cast<int>(d)) return false;
+  value = static_cast<int>(d);
+  return true;
+}
+
+bool parse_line(std::string_view line, StoreDay& day) {
+  const auto space = line.find(' ');
+  const std::string_view kind = line.substr(0, space);
+  const std::string_view body = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+  std::vector<std::string> w;
+  std::string rest;
+  if (kind == "hour") {
+    int hour = 0;
+    HourFigures h;
+    if (!split(body, 5, w, rest) || !rest.empty() || !whole_of(w[0], 0, 23, hour) || !single_of(w[1], h.net_sales) ||
+        !single_of(w[2], h.transactions) || !single_of(w[3], h.labour_hours) || !single_of(w[4], h.labour_cost))
+      return false;
+    day.hours[static_cast<std::size_t>(hour)] = h;
+    return true;
+  }
+  if (kind == "item") {
+    SoldItem item;
+    if (!split(body, 4, w, rest) || !whole_of(w[0], 1, 1 << 30, item.record) || !single_of(w[1], item.item_number) ||
+        !single_of(w[2], item.quantity) || !single_of(w[3], item.amount))
+      return false;
+    auto name = unescaped(rest);
+    if (!name) return false;
+    item.name = *name;
+    day.items.push_back(std::move(item));
+    return true;
+  }
+  if (kind == "calendar") {
+    day.calendar_date = std::string(body);
+    return body.size() == 8;
+  }
+  if (kind == "fin") {
+    FinancialField field;
+    if (!split(body, 2, w, rest) || !whole_of(w[0], 1, 85, field.field) || !number_of(w[1], field.value)) return false;
+    auto name = unescaped(rest);
+    if (!name) return false;
+    field.name = *name;
+    day.financial_fields.push_back(std::move(field));
+    return true;
+  }
+  if (kind == "plu") {
+    if (!split(body, 4, w, rest) || !rest.empty()) return false;
+    std::vector<std::string> parts;
+    for (const auto& word : w) {
+      auto part = unescaped(word == "%" ? "" : word);
+      if (!part) return false;
+      parts.push_back(*part);
+    }
+    day.unknown_plus.push_back({parts[0], parts[1], parts[2], parts[3]});
+    return true;
+  }
+  if (kind == "inventory") {
+    auto text = unescaped(body);
+    if (!text) return false;
+    day.inventory_exceptions.push_back(*text);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string format_store_day(const StoreDay& day) {
+  std::ostringstream out;
+  out << kFirstLine << "\n";
+  for (std::size_t hour = 0; hour < day.hours.size(); ++hour) {
+    const HourFigures& h = day.hours[hour];
+    out << "hour " << hour << " " << single_text(h.net_sales) << " " << single_text(h.transactions) << " "
+        << single_text(h.labour_hours) << " " << single_text(h.labour_cost) << "\n";
+  }
+  for (const auto& item : day.items)
+    out << "item " << item.record << " " << single_text(item.item_number) << " " << single_text(item.quantity) << " "
+        << single_text(item.amount) << " " << escaped_name(item.name) << "\n";
+  if (!day.calendar_date.empty()) out << "calendar " << day.calendar_date << "\n";
+  for (const auto& field : day.financial_fields)
+    out << "fin " << field.field << " " << double_text(field.value) << " " << escaped_name(field.name) << "\n";
+  // An empty part is written as a lone "%", which no escaped text is.
+  auto part = [](const std::string& text) { return text.empty() ? std::string("%") : escaped(text); };
+  for (const auto& plu : day.unknown_plus)
+    out << "plu " << part(plu.plu) << " " << part(plu.name) << " " << part(plu.amount) << " " << part(plu.sold) << "\n";
+  for (const auto& line : day.inventory_exceptions) out << "inventory " << escaped_name(line) << "\n";
+  out << "end\n";
+  return out.str();
+}
+
+std::optional<StoreDay> parse_store_day(std::string_view text) {
+  StoreDay day;
+  std::size_t at = 0;
+  bool first = true;
+  while (at < text.size()) {
+    const auto end = text.find('\n', at);
+    if (end == std::string_view::npos) return std::nullopt;  // cut short
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (first) {
+      if (line != kFirstLine) return std::nullopt;
+      first = false;
+      continue;
+    }
+    if (line == "end") return at == text.size() ? std::optional<StoreDay>(day) : std::nullopt;
+    if (!parse_line(line, day)) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace kv::night
