@@ -144,7 +144,9 @@ TEST_F(DoorRoundTrip, UnsafeDoBatIsNotRunButTheDoorStillReturns) {
     EXPECT_FALSE(fake.has_file("commands.txt"));
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
     EXPECT_EQ(parse_block(fake.read_file("received.block")), restored());
-    if (fake.has_file("commands.bat")) EXPECT_EQ(fake.read_file("commands.bat"), "echo ran >> commands.txt\r\n");
+    if (fake.has_file("commands.bat")) {
+      EXPECT_EQ(fake.read_file("commands.bat"), "echo ran >> commands.txt\r\n");
+    }
   }
 }
 
