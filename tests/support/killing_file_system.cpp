@@ -93,6 +93,10 @@ void KillingFileSystem::replace_file(const std::string& path, std::string_view c
   if (before_write(path)) inner().replace_file(path, content, mode);
 }
 
+void KillingFileSystem::replace_name(const std::string& path, std::string_view content, platform::PathMode mode) {
+  if (before_write(path)) inner().replace_name(path, content, mode);
+}
+
 void KillingFileSystem::remove(const std::string& path, platform::PathMode mode) {
   if (before_write(path)) inner().remove(path, mode);
 }

@@ -36,6 +36,7 @@ class KillingFileSystem : public FileSystemWrapper {
   std::unique_ptr<platform::TextWriter> open_output(const std::string& path, platform::PathMode mode) override;
   std::unique_ptr<platform::TextWriter> open_append(const std::string& path, platform::PathMode mode) override;
   void replace_file(const std::string& path, std::string_view content, platform::PathMode mode) override;
+  void replace_name(const std::string& path, std::string_view content, platform::PathMode mode) override;
   void remove(const std::string& path, platform::PathMode mode) override;
   void rename(const std::string& from, const std::string& to, platform::PathMode mode) override;
   // Through open_output, so that the kill takes it too.
