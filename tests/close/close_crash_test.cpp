@@ -8,7 +8,7 @@
 #include <set>
 
 #include "close/close_fixture.h"
-#include "close/pass_files.h"
+#include "storefiles/store_transaction.h"
 #include "support/crashing_file_system.h"
 
 namespace kv::close::test {
@@ -88,14 +88,14 @@ class CloseCrashTest : public CloseFixture {
       // What the next run finds once an interrupted pass is finished: the
       // files of one pass boundary, all together.
       crashing->crash_at(0);
-      PassFiles::recover(*crashing, fake.dir(), "005");
+      storefiles::settle_store(*crashing, fake.dir(), "005");
       boundaries.insert(store_files());
 
       load(initial);
       ASSERT_FALSE(run_close(n));
       ASSERT_TRUE(run_close(0));
       EXPECT_EQ(differing(store_files(), after), "");
-      EXPECT_FALSE(memory->get(PassFiles::journal_path(fake.dir(), "005")));
+      EXPECT_FALSE(memory->get(storefiles::transaction_marker_path(fake.dir(), "005")));
     }
     EXPECT_TRUE(boundaries.count(before) == 1 || passes > 1);
     EXPECT_TRUE(boundaries.count(after) == 1);

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "convert_fixture.h"
-#include "frame/store_changes.h"
+#include "storefiles/store_transaction.h"
 #include "support/killing_file_system.h"
 
 namespace kv::convert::test {
@@ -127,7 +127,7 @@ TEST_F(KillTest, AKillAtAnyWriteLeavesTheStoreBeforeOrAfterAndARerunCountsOnce) 
     // What the next job on the store sees once it has settled the store.
     kv::testing::MemoryFileSystem settled;
     load(settled, snapshot(disk));
-    settle_store_changes(settled, block.data_dir, "005");
+    storefiles::settle_store(settled, block.data_dir, "005");
     const Files seen = snapshot(settled);
     EXPECT_TRUE(seen == before_ || seen == after) << describe(seen);
 

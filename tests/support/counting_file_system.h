@@ -58,6 +58,10 @@ class CountingFileSystem : public platform::FileSystem {
                     platform::PathMode mode = platform::PathMode::Suite) override {
     inner_.replace_file(path, content, mode);
   }
+  Kind kind(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
+    return inner_.kind(path, mode);
+  }
+  std::vector<std::string> list(const std::string& dir) override { return inner_.list(dir); }
   void remove(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
     inner_.remove(path, mode);
   }

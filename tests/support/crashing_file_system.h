@@ -60,6 +60,10 @@ class CrashingFileSystem : public platform::FileSystem {
   }
   void replace_file(const std::string& path, std::string_view content,
                     platform::PathMode mode = platform::PathMode::Suite) override;
+  Kind kind(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
+    return inner_.kind(path, mode);
+  }
+  std::vector<std::string> list(const std::string& dir) override { return inner_.list(dir); }
   void remove(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override;
   void rename(const std::string& from, const std::string& to,
               platform::PathMode mode = platform::PathMode::Suite) override;
