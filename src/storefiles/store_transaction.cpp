@@ -149,6 +149,26 @@ void sweep_leftovers(FileSystem& fs, const std::string& data_dir, const std::str
   }
 }
 
+// An oversized store file, for its readers to see its length.
+class ReadOnlyRecordFile : public platform::RecordFile {
+ public:
+  ReadOnlyRecordFile(std::unique_ptr<platform::RecordFile> file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
+  std::size_t record_length() const override { return file_->record_length(); }
+  std::uint64_t length() override { return file_->length(); }
+  void read(std::int64_t record, char* buffer) override { file_->read(record, buffer); }
+  void write(std::int64_t, const char*) override { refuse(); }
+  void read_many(std::int64_t first, std::int64_t count, char* buffer) override {
+    file_->read_many(first, count, buffer);
+  }
+  void write_many(std::int64_t, std::int64_t, const char*) override { refuse(); }
+
+ private:
+  [[noreturn]] void refuse() const { throw RunError(kOutOfMemory, path_ + " is too large to change"); }
+  std::unique_ptr<platform::RecordFile> file_;
+  std::string path_;
+};
+
 }  // namespace
 
 std::string format_transaction_list(const TransactionList& list) {
@@ -234,6 +254,10 @@ StoreTransaction::Copy& StoreTransaction::load(const std::string& name, const st
     case Kind::Other:
       throw RunError(kPathFileAccessError, real + " is not a regular file");
     case Kind::Regular:
+      if (inner_.size(real, PathMode::Exact) > platform::kLargestWholeFile) {
+        copy.was_there = copy.there = copy.oversized = true;
+        break;
+      }
       if (auto content = inner_.read_file(real, PathMode::Exact)) {
         copy.was_there = copy.there = true;
         copy.original = std::move(*content);
@@ -278,11 +302,16 @@ void StoreTransaction::commit() {
   }
 }
 
+void StoreTransaction::refuse_oversized(const Copy& copy) {
+  if (copy.oversized) throw RunError(kOutOfMemory, copy.real + " is too large to read whole");
+}
+
 void StoreTransaction::discard() { copies_.clear(); }
 
 std::string& StoreTransaction::bytes(const std::string& path, PathMode mode) {
   Copy* copy = copy_of(path, mode);
   if (!copy) throw RunError(kBadFileName, path + " is not a file of store " + store_ext_);
+  refuse_oversized(*copy);
   copy->there = true;
   return *copy->bytes;
 }
@@ -297,6 +326,7 @@ bool StoreTransaction::exists(const std::string& path, PathMode mode) {
 std::uint64_t StoreTransaction::size(const std::string& path, PathMode mode) {
   const Copy* copy = copy_of(path, mode);
   if (!copy) return inner_.size(path, mode);
+  if (copy->oversized) return inner_.size(copy->real, PathMode::Exact);
   return copy->there ? copy->bytes->size() : 0;
 }
 
@@ -305,6 +335,10 @@ std::unique_ptr<platform::RecordFile> StoreTransaction::open_records(const std::
   Copy* copy = copy_of(path, mode);
   if (!copy) return inner_.open_records(path, record_length, mode);
   if (record_length == 0) throw RunError(kIllegalFunctionCall, path);
+  if (copy->oversized) {
+    return std::make_unique<ReadOnlyRecordFile>(inner_.open_records(copy->real, record_length, PathMode::Exact),
+                                                copy->real);
+  }
   copy->there = true;  // an open creates a missing file empty
   return std::make_unique<platform::MemoryRecordFile>(copy->bytes, record_length);
 }
@@ -312,6 +346,7 @@ std::unique_ptr<platform::RecordFile> StoreTransaction::open_records(const std::
 std::unique_ptr<platform::TextWriter> StoreTransaction::open_output(const std::string& path, PathMode mode) {
   Copy* copy = copy_of(path, mode);
   if (!copy) return inner_.open_output(path, mode);
+  copy->oversized = false;
   copy->there = true;
   copy->bytes->clear();
   return std::make_unique<platform::MemoryTextWriter>(copy->bytes);
@@ -320,6 +355,7 @@ std::unique_ptr<platform::TextWriter> StoreTransaction::open_output(const std::s
 std::unique_ptr<platform::TextWriter> StoreTransaction::open_append(const std::string& path, PathMode mode) {
   Copy* copy = copy_of(path, mode);
   if (!copy) return inner_.open_append(path, mode);
+  refuse_oversized(*copy);
   copy->there = true;
   return std::make_unique<platform::MemoryTextWriter>(copy->bytes);
 }
@@ -328,6 +364,7 @@ std::unique_ptr<platform::TextReader> StoreTransaction::open_input(const std::st
   const Copy* copy = copy_of(path, mode);
   if (!copy) return inner_.open_input(path, mode);
   if (!copy->there) throw RunError(kFileNotFound, path);
+  refuse_oversized(*copy);
   return std::make_unique<platform::MemoryTextReader>(*copy->bytes);
 }
 
@@ -335,6 +372,7 @@ std::optional<std::string> StoreTransaction::read_file(const std::string& path, 
   const Copy* copy = copy_of(path, mode);
   if (!copy) return inner_.read_file(path, mode);
   if (!copy->there) return std::nullopt;
+  refuse_oversized(*copy);
   return *copy->bytes;
 }
 
@@ -342,6 +380,7 @@ void StoreTransaction::replace_file(const std::string& path, std::string_view co
   Copy* copy = copy_of(path, mode);
   if (!copy) return inner_.replace_file(path, content, mode);
   // A new file under the name: what has the old one open keeps it.
+  copy->oversized = false;
   copy->bytes = std::make_shared<std::string>(content);
   copy->there = true;
 }
@@ -366,6 +405,7 @@ void StoreTransaction::remove(const std::string& path, PathMode mode) {
   if (!copy) return inner_.remove(path, mode);
   if (!copy->there) throw RunError(kFileNotFound, path);
   copy->there = false;
+  copy->oversized = false;
   copy->bytes = std::make_shared<std::string>();
 }
 

@@ -119,6 +119,9 @@ class StoreTransaction : public platform::FileSystem {
     bool was_there = false;
     std::string original;
     bool there = false;
+    // Above what is read whole: its readers see its length and refuse it
+    // for their capacity; nothing may write it.
+    bool oversized = false;
     std::shared_ptr<std::string> bytes = std::make_shared<std::string>();
     bool changed() const { return there != was_there || (there && *bytes != original); }
   };
@@ -127,6 +130,7 @@ class StoreTransaction : public platform::FileSystem {
   // when the path is not one of the store's files.
   Copy* copy_of(const std::string& path, platform::PathMode mode);
   Copy& load(const std::string& name, const std::string& real);
+  static void refuse_oversized(const Copy& copy);
 
   platform::FileSystem& inner_;
   std::string data_dir_;
