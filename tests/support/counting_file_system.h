@@ -22,6 +22,9 @@ class CountingFileSystem : public platform::FileSystem {
   std::int64_t read_calls(const std::string& path, platform::PathMode mode = platform::PathMode::Suite);
   std::int64_t total_records_read() const;
   std::int64_t total_records_written() const;
+  // Whole-file reads (read_file) and synced writes (write_synced).
+  std::int64_t whole_reads() const { return whole_reads_; }
+  std::int64_t synced_writes() const { return synced_writes_; }
   // Zeroes the counts (open files keep counting into them).
   void reset_counts() {
     for (auto& [_, c] : counts_) c = Counts{};
@@ -52,6 +55,7 @@ class CountingFileSystem : public platform::FileSystem {
   }
   std::optional<std::string> read_file(const std::string& path,
                                        platform::PathMode mode = platform::PathMode::Suite) override {
+    ++whole_reads_;
     return inner_.read_file(path, mode);
   }
   void replace_file(const std::string& path, std::string_view content,
@@ -72,6 +76,7 @@ class CountingFileSystem : public platform::FileSystem {
 
   void write_synced(const std::string& path, std::string_view content,
                     platform::PathMode mode = platform::PathMode::Suite) override {
+    ++synced_writes_;
     inner_.write_synced(path, content, mode);
   }
   void sync_directory(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
@@ -83,6 +88,8 @@ class CountingFileSystem : public platform::FileSystem {
   };
 
  private:
+  std::int64_t whole_reads_ = 0;
+  std::int64_t synced_writes_ = 0;
   platform::FileSystem& inner_;
   std::map<std::string, Counts> counts_;
 };
