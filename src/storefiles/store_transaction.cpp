@@ -385,6 +385,11 @@ void StoreTransaction::replace_file(const std::string& path, std::string_view co
   copy->there = true;
 }
 
+void StoreTransaction::replace_name(const std::string& path, std::string_view content, PathMode mode) {
+  if (!copy_of(path, mode)) return inner_.replace_name(path, content, mode);
+  replace_file(path, content, mode);
+}
+
 void StoreTransaction::write_synced(const std::string& path, std::string_view content, PathMode mode) {
   if (!copy_of(path, mode)) return inner_.write_synced(path, content, mode);
   replace_file(path, content, mode);  // on the disk with the commit

@@ -66,6 +66,10 @@ class CountingFileSystem : public platform::FileSystem {
     return inner_.kind(path, mode);
   }
   std::vector<std::string> list(const std::string& dir) override { return inner_.list(dir); }
+  void replace_name(const std::string& path, std::string_view content,
+                    platform::PathMode mode = platform::PathMode::Suite) override {
+    inner_.replace_name(path, content, mode);
+  }
   void remove(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
     inner_.remove(path, mode);
   }

@@ -48,6 +48,7 @@ class KillingFileSystem : public platform::FileSystem {
     return inner_.kind(path, mode);
   }
   std::vector<std::string> list(const std::string& dir) override { return inner_.list(dir); }
+  void replace_name(const std::string& path, std::string_view content, platform::PathMode mode) override;
   void remove(const std::string& path, platform::PathMode mode) override;
   void rename(const std::string& from, const std::string& to, platform::PathMode mode) override;
 
