@@ -10,13 +10,13 @@
 #include "close/span_resets.h"
 #include "close/year_rebuild.h"
 #include "frame/error_handler.h"
-#include "frame/store_changes.h"
 #include "frame/store_lock.h"
 #include "storefiles/fin_view.h"
 #include "storefiles/invoice_file.h"
 #include "storefiles/layout.h"
 #include "storefiles/pos_file.h"
 #include "storefiles/store_path.h"
+#include "storefiles/store_transaction.h"
 
 namespace kv::close {
 
@@ -43,6 +43,14 @@ std::string day_text(double day) { return days::date_text(static_cast<float>(day
 CloseJob::CloseJob(platform::Env& env, Block& block) : Job(env, block, kCloseProgramName, kCloseVersion) {}
 
 void CloseJob::close_all_files() { files_.reset(); }
+
+std::string CloseJob::store_path(const std::string& stem) {
+  return storefiles::store_file_path(block().data_dir, stem, store_ext_);
+}
+
+std::unique_ptr<platform::RecordFile> CloseJob::records(const std::string& stem, std::size_t record_length) {
+  return files_->open_records(store_path(stem), record_length);
+}
 
 void CloseJob::operation(const std::string& name) { operation_marker = std::string(kCloseVersion) + "," + name; }
 
@@ -138,13 +146,13 @@ CloseJob::PassEnd CloseJob::pass() {
   stmt(350, [&] {
     // Taken once: a run of several passes keeps it.
     if (!store_lock_) store_lock_ = take_store_lock(*this, b.data_dir, store_ext_);
-    settle_store_changes(fs(), b.data_dir, store_ext_);
+    const auto settled = storefiles::settle_store(fs(), b.data_dir, store_ext_);
+    if (settled && settled->finished && same_name(settled->program, kCloseProgramName)) {
+      screen().print_line("Finished the interrupted close of store " + store_ext_);
+    }
   });
   stmt(400, [&] {
     operation("READ CALENDAR");
-    if (PassFiles::recover(fs(), b.data_dir, store_ext_)) {
-      screen().print_line("Finished the interrupted close of store " + store_ext_);
-    }
     screen().print_line("Reading financial period table for store " + store_ext_ + " ...");
     dates = load_store_calendar();
   });
@@ -187,8 +195,8 @@ CloseJob::PassEnd CloseJob::pass() {
   stmt(800, [&] {
     operation("OPEN CALENDAR");
     screen().print_line("Opening financial period table...");
-    files_ = std::make_unique<PassFiles>(fs(), b.data_dir, store_ext_);
-    if (files_->records("KVDFIN", storefiles::kFinRecordLength)->record_count() < 1) calendar_bad_ = true;
+    files_ = std::make_unique<storefiles::StoreTransaction>(fs(), b.data_dir, store_ext_, kCloseProgramName);
+    if (records("KVDFIN", storefiles::kFinRecordLength)->record_count() < 1) calendar_bad_ = true;
   });
   if (calendar_bad_) return PassEnd::End;
 
@@ -196,9 +204,9 @@ CloseJob::PassEnd CloseJob::pass() {
     stmt(900, [&] {
       operation("CLOSE YEAR");
       screen().print_line("Closing year...");
-      auto days_file = files_->records("KVDFIN", storefiles::kFinRecordLength);
+      auto days_file = records("KVDFIN", storefiles::kFinRecordLength);
       rebuild_year(
-          *days_file, [&] { return files_->records("KVDFIN", storefiles::kFinViewRecordLength); }, dates, screen());
+          *days_file, [&] { return records("KVDFIN", storefiles::kFinViewRecordLength); }, dates, screen());
       files_->commit();
       files_.reset();
     });
@@ -215,18 +223,18 @@ CloseJob::PassEnd CloseJob::pass() {
   stmt(1300, [&] {
     operation("CLOSE SALES ITEMS");
     screen().print_line("Closing sales item file...");
-    close_sales_items(files_->records("KVDITEM", kItemRecordLength), due);
+    close_sales_items(records("KVDITEM", kItemRecordLength), due);
   });
   stmt(1310, [&] {
     operation("CLOSE INVENTORY");
     screen().print_line("Closing Inventory file...");
-    close_inventory(files_->records("KVDINVT", kInventoryRecordLength), due);
+    close_inventory(records("KVDINVT", kInventoryRecordLength), due);
   });
   stmt(1400, [&] {
     operation("DAY MARKER");
     const double next = new_business_date(dates, due, weekly);
     screen().print_line("Setting new day marker to " + day_text(next) + "...");
-    storefiles::FinFile fin(files_->records("KVDFIN", storefiles::kFinRecordLength));
+    storefiles::FinFile fin(records("KVDFIN", storefiles::kFinRecordLength));
     if (!mark_days(fin, dates, next, screen())) calendar_bad_ = true;
   });
   if (calendar_bad_) {
@@ -257,25 +265,25 @@ void CloseJob::period_close(const calendar::PostingDates& dates) {
   stmt(1100, [&] {
     operation("SET PERIOD MARKS");
     screen().print_line("Closing period...");
-    storefiles::FinFile fin(files_->records("KVDFIN", storefiles::kFinRecordLength));
+    storefiles::FinFile fin(records("KVDFIN", storefiles::kFinRecordLength));
     set_period_marks(fin, dates.business_record);
   });
   stmt(1110, [&] {
     operation("PURGE INVOICES");
     screen().print_line("Deleting invoices dated prior to " + day_text(dates.previous_period_start) + " ...");
-    std::string& invoices = files_->bytes("KVDINVO");
+    std::string& invoices = files_->bytes(store_path("KVDINVO"));
     invoices = purge_invoices(invoices, dates.previous_period_start);
   });
   stmt(1120, [&] {
     operation("PURGE HISTORY");
     screen().print_line("Deleting projection history prior to " + day_text(dates.previous_period_start) + " ...");
-    std::string& history = files_->bytes("KVDHIST");
+    std::string& history = files_->bytes(store_path("KVDHIST"));
     history = purge_history(history, dates.previous_period_start);
   });
 }
 
 void CloseJob::clear_pos_totals() {
-  std::string& pos = files_->bytes("KVDPOS");
+  std::string& pos = files_->bytes(store_path("KVDPOS"));
   const std::size_t records = pos.size() / storefiles::kPosRecordLength;
   for (std::size_t r = 0; r < records; ++r) {
     char* record = pos.data() + r * storefiles::kPosRecordLength;

@@ -10,7 +10,7 @@
 // rebuild, period marks and purges, sales item and inventory resets), moves
 // the business date on with the day marker and clears the POS totals. A pass
 // works on copies of the store's files and puts them in place together
-// (close/pass_files.h), so that a pass broken off at any point leaves every
+// (storefiles/store_transaction.h), so that a pass broken off at any point leaves every
 // store file as it was before the pass or as it is after it.
 #pragma once
 
@@ -19,9 +19,9 @@
 
 #include "calendar/postdate.h"
 #include "close/due_closes.h"
-#include "close/pass_files.h"
 #include "frame/job.h"
 #include "platform/files/locks.h"
+#include "storefiles/store_transaction.h"
 
 namespace kv::close {
 
@@ -45,6 +45,9 @@ class CloseJob : public Job {
   void period_close(const calendar::PostingDates& dates);
   void clear_pos_totals();
   void operation(const std::string& name);
+  std::string store_path(const std::string& stem);
+  // The pass's copy of a store file as a record file.
+  std::unique_ptr<platform::RecordFile> records(const std::string& stem, std::size_t record_length);
   [[noreturn]] void end_of_job();
 
   bool interactive_ = true;
@@ -52,7 +55,7 @@ class CloseJob : public Job {
   bool calendar_bad_ = false;
   double poll_day_ = 0;
   std::string store_ext_;
-  std::unique_ptr<PassFiles> files_;
+  std::unique_ptr<storefiles::StoreTransaction> files_;
   std::unique_ptr<platform::HeldLock> store_lock_;
 };
 

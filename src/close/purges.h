@@ -3,7 +3,7 @@
 // start, are removed, and so is every one whose date cannot be read. Kept
 // records and lines stay in their order; kept invoices are numbered anew
 // from 1. Both work on a whole file's bytes and give the new bytes; the
-// close puts them in place atomically (close/pass_files.h).
+// close puts them in place atomically (storefiles/store_transaction.h).
 #pragma once
 
 #include <cstdint>

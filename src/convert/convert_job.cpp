@@ -34,7 +34,7 @@ void require_register_tables(Job& job) {
 // conversion that had got to its end: it counts, and is not made twice.
 bool settle_earlier_run(Job& job) {
   const Block& b = job.block();
-  const auto settled = settle_store_changes(job.fs(), b.data_dir, b.store_ext);
+  const auto settled = storefiles::settle_store(job.fs(), b.data_dir, b.store_ext);
   if (!settled || !settled->finished || settled->program != kProgramName) return false;
   job.screen().print_line("The interrupted conversion of store " + b.store_ext + " is complete");
   return true;
@@ -96,7 +96,7 @@ void ConvertJob::body() {
   stmt(113, [&] { done_before = settle_earlier_run(*this); });
   if (done_before) return;
   stmt(115, [&] { require_register_tables(*this); });
-  changes_ = std::make_unique<StoreChanges>(fs(), b.data_dir, b.store_ext, kProgramName);
+  changes_ = std::make_unique<storefiles::StoreTransaction>(fs(), b.data_dir, b.store_ext, kProgramName);
   stmt(120, [&] {
     changes_->open_records(storefiles::store_file_path(b.data_dir, "dat", b.store_ext), kDefaultRecordLength);
   });

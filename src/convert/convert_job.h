@@ -8,8 +8,8 @@
 
 #include "convert/convert_run.h"
 #include "frame/job.h"
-#include "frame/store_changes.h"
 #include "platform/files/locks.h"
+#include "storefiles/store_transaction.h"
 
 namespace kv::convert {
 
@@ -37,7 +37,7 @@ class ConvertJob : public Job {
   bool utility_mode_ = false;
   std::unique_ptr<platform::HeldLock> lock_;
   // What the run changes, put in place together when it is done.
-  std::unique_ptr<StoreChanges> changes_;
+  std::unique_ptr<storefiles::StoreTransaction> changes_;
   std::unique_ptr<ConvertRun> run_;
 };
 

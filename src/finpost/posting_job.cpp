@@ -5,8 +5,8 @@
 
 #include "calendar/postdate.h"
 #include "finpost/transfer.h"
-#include "frame/store_changes.h"
 #include "frame/store_lock.h"
+#include "storefiles/store_transaction.h"
 #include "storefiles/store_path.h"
 
 namespace kv::finpost {
@@ -50,7 +50,7 @@ void PostingJob::body() {
   // cut short in its swap is finished first, so the POS totals are whole.
   stmt(250, [&] {
     store_lock_ = take_store_lock(*this, b.data_dir, store_ext_);
-    settle_store_changes(fs(), b.data_dir, store_ext_);
+    storefiles::settle_store(fs(), b.data_dir, store_ext_);
   });
   calendar::PostingDates dates;
   stmt(300, [&] { dates = calendar::load_calendar(*this, env(), block(), store_ext_); });

@@ -6,8 +6,8 @@
 
 #include "calendar/postdate.h"
 #include "frame/select.h"
-#include "frame/store_changes.h"
 #include "frame/store_lock.h"
+#include "storefiles/store_transaction.h"
 #include "internal/calculation.h"
 #include "internal/progress_box.h"
 #include "storefiles/store_path.h"
@@ -68,7 +68,7 @@ void InternalJob::body() {
   // conversion swap is finished first, so the totals read are whole.
   stmt(350, [&] {
     store_lock_ = take_store_lock(*this, b.data_dir, store_ext_);
-    settle_store_changes(fs(), b.data_dir, store_ext_);
+    storefiles::settle_store(fs(), b.data_dir, store_ext_);
   });
   stmt(400, [&] { calendar::load_calendar(*this, env(), b, store_ext_); });
 

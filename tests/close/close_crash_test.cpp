@@ -8,8 +8,9 @@
 #include <set>
 
 #include "close/close_fixture.h"
-#include "close/pass_files.h"
+#include "storefiles/store_transaction.h"
 #include "support/crashing_file_system.h"
+#include "support/power_cut_file_system.h"
 
 namespace kv::close::test {
 namespace {
@@ -88,19 +89,73 @@ class CloseCrashTest : public CloseFixture {
       // What the next run finds once an interrupted pass is finished: the
       // files of one pass boundary, all together.
       crashing->crash_at(0);
-      PassFiles::recover(*crashing, fake.dir(), "005");
+      storefiles::settle_store(*crashing, fake.dir(), "005");
       boundaries.insert(store_files());
 
       load(initial);
       ASSERT_FALSE(run_close(n));
       ASSERT_TRUE(run_close(0));
       EXPECT_EQ(differing(store_files(), after), "");
-      EXPECT_FALSE(memory->get(PassFiles::journal_path(fake.dir(), "005")));
+      EXPECT_FALSE(memory->get(storefiles::transaction_marker_path(fake.dir(), "005")));
     }
     EXPECT_TRUE(boundaries.count(before) == 1 || passes > 1);
     EXPECT_TRUE(boundaries.count(after) == 1);
     EXPECT_LE(boundaries.size(), static_cast<std::size_t>(passes + 1));
     // Every write was a possible crash.
+    EXPECT_GE(writes, 8);
+  }
+
+  // The power goes at write 1, 2, 3, ... in turn; only what was synced
+  // survives. Settled, the store is at a pass boundary (for one pass: as
+  // before or as after), and the next run completes the close.
+  void power_cut_at_every_write(int passes) {
+    const Files initial = set_up_files();
+    const auto on_disk = [&](testing::PowerCutFileSystem& disk) {
+      for (const auto& [name, content] : initial) disk.set(fake.path(name), content);
+      disk.sync_everything();
+      fake.env.fs = &disk;
+    };
+    const auto store_files_of = [&](const testing::MemoryFileSystem& disk) {
+      Files files;
+      for (const char* name : kStoreFiles) files[name] = disk.get(fake.path(name)).value_or("(missing)");
+      return files;
+    };
+    const auto close_on = [&](testing::PowerCutFileSystem& disk, std::int64_t cut_at) {
+      block = start;
+      disk.cut_at(cut_at);
+      try {
+        run_close_job(fake.env, block);
+      } catch (const testing::PowerCut&) {
+        return false;
+      }
+      return true;
+    };
+    testing::PowerCutFileSystem counting;
+    on_disk(counting);
+    const Files before = store_files_of(counting);
+    ASSERT_TRUE(close_on(counting, 0));
+    const Files after = store_files_of(counting);
+    const std::int64_t writes = counting.writes();
+    std::set<Files> boundaries;
+    for (std::int64_t n = 1; n <= writes; ++n) {
+      SCOPED_TRACE("power cut at write " + std::to_string(n) + " of " + std::to_string(writes));
+      testing::PowerCutFileSystem disk;
+      on_disk(disk);
+      if (close_on(disk, n)) continue;  // the cut fell on the hand-off's block file
+      disk.lose_power();
+      testing::MemoryFileSystem settled;
+      for (const auto& path : disk.paths()) settled.set(path, *disk.get(path));
+      storefiles::settle_store(settled, fake.dir(), "005");
+      const Files seen = store_files_of(settled);
+      if (passes == 1) {
+        EXPECT_TRUE(seen == before || seen == after) << differing(seen, before);
+      }
+      boundaries.insert(seen);
+      ASSERT_TRUE(close_on(disk, 0));
+      EXPECT_EQ(differing(store_files_of(disk), after), "");
+    }
+    EXPECT_TRUE(boundaries.count(after) == 1);
+    EXPECT_LE(boundaries.size(), static_cast<std::size_t>(passes + 1));
     EXPECT_GE(writes, 8);
   }
 
@@ -118,6 +173,7 @@ TEST_F(CloseCrashTest, PeriodCloseWithBothPurges) {
                                      invoice('D', "030188", 'c') + invoice(' ', "040188", 'd'));
   fake.write_file("KVDHIST.005", "012888 gone\r\n030188 kept\r\n");
   crash_at_every_write(1);
+  power_cut_at_every_write(1);
 }
 
 TEST_F(CloseCrashTest, PeriodCloseThatCreatesTheMissingFiles) {
@@ -125,6 +181,7 @@ TEST_F(CloseCrashTest, PeriodCloseThatCreatesTheMissingFiles) {
   start = block;
   write_calendar({1988, 3, 31});
   crash_at_every_write(1);
+  power_cut_at_every_write(1);
 }
 
 TEST_F(CloseCrashTest, WeeklyDayMarkerOverSeveralDays) {
@@ -134,6 +191,7 @@ TEST_F(CloseCrashTest, WeeklyDayMarkerOverSeveralDays) {
   write_calendar({1988, 3, 31}, 'W');
   write_store_files();
   crash_at_every_write(1);
+  power_cut_at_every_write(1);
 }
 
 TEST_F(CloseCrashTest, YearCloseAndItsSecondPass) {
@@ -145,6 +203,7 @@ TEST_F(CloseCrashTest, YearCloseAndItsSecondPass) {
   write_store_files();
   fake.write_file("KVDINVO.005", invoice(' ', "070185", 'a') + invoice('D', "121588", 'b'));
   crash_at_every_write(2);
+  power_cut_at_every_write(2);
 }
 
 }  // namespace

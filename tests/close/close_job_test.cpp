@@ -7,6 +7,7 @@
 
 #include "close/close_fixture.h"
 #include "storefiles/pos_file.h"
+#include "support/left_commit.h"
 
 namespace kv::close::test {
 namespace {
@@ -455,6 +456,20 @@ TEST_F(CloseJobTest, PrologueEndsWithoutFilesOnAForeignRunStateAndObeysTheHandOf
   run();
   EXPECT_EQ(handed_to(), "KV0VP");
   EXPECT_EQ(snapshot(), before);
+}
+
+// A job killed between its commit marker and its renames: the close finishes
+// it before it reads a file, in either form.
+TEST_F(CloseJobTest, ACommitAKilledJobLeftIsFinishedFirst) {
+  for (const auto& left : testing::kLeftCommits) {
+    SCOPED_TRACE(left.form);
+    write_calendar({1988, 4, 5});
+    write_store_files();
+    left.leave(fake);
+    EXPECT_EQ(run(), 0);
+    testing::expect_left_commit_finished(fake);
+    EXPECT_EQ(business_record(), 97);
+  }
 }
 
 }  // namespace

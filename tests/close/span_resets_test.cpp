@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "close/buffer_records.h"
+#include "platform/files/memory_files.h"
 #include "storefiles/store_file.h"
 
 namespace kv::close {
@@ -18,10 +18,10 @@ class SpanResets : public ::testing::Test {
  protected:
   storefiles::StoreFile file(int number) {
     const auto layout = storefiles::FieldLayout::load(number);
-    return storefiles::StoreFile(layout, std::make_unique<BufferRecordFile>(bytes, layout.record_length()));
+    return storefiles::StoreFile(layout, std::make_unique<platform::MemoryRecordFile>(bytes, layout.record_length()));
   }
   std::unique_ptr<platform::RecordFile> records(std::size_t length) {
-    return std::make_unique<BufferRecordFile>(bytes, length);
+    return std::make_unique<platform::MemoryRecordFile>(bytes, length);
   }
   // One inventory record with field f = values[f - first].
   void inventory(int first, std::initializer_list<float> values) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "calendar/calendar_builder.h"
-#include "close/buffer_records.h"
+#include "platform/files/memory_files.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/fin_view.h"
 #include "support/fake_env.h"
@@ -40,7 +40,7 @@ class YearRebuild : public ::testing::Test {
     before = bytes;
   }
   std::unique_ptr<platform::RecordFile> records(std::size_t length) {
-    return std::make_unique<BufferRecordFile>(bytes, length);
+    return std::make_unique<platform::MemoryRecordFile>(bytes, length);
   }
   calendar::CalendarLoad load(double today) {
     auto file = records(storefiles::kFinRecordLength);
@@ -113,7 +113,7 @@ TEST_F(YearRebuild, LastPeriodBecomesPeriodOneBeforeAProvisionalPeriodTwo) {
 TEST_F(YearRebuild, ViewWritesLeaveTheDayRecordsFiguresAlone) {
   // Through the view alone: every byte before 387 stays.
   std::string copy = before;
-  BufferRecordFile view(copy, storefiles::kFinViewRecordLength);
+  platform::MemoryRecordFile view(copy, storefiles::kFinViewRecordLength);
   storefiles::FinViewRecord record;
   view.read(storefiles::fin_view_record(kYearEnd), record.data());
   EXPECT_EQ(record.date_text(), "19881222");

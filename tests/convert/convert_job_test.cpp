@@ -5,6 +5,7 @@
 
 #include "base/run_error.h"
 #include "convert_fixture.h"
+#include "support/left_commit.h"
 
 namespace kv::convert::test {
 namespace {
@@ -142,6 +143,18 @@ TEST_F(ConvertJobTest, AStoreNumberOutsideTheStoreTableIsALoggedError) {
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(log_lines(fake.read_file("KVDELOG"))[0].substr(0, 25), "PROG kv0dncr3  ERROR    9");
   EXPECT_EQ(fake.launcher.calls.size(), 1u);
+}
+
+// A job killed between its commit marker and its renames: the conversion
+// finishes it before it reads a table, in either form.
+TEST_F(ConvertJobTest, ACommitAKilledJobLeftIsFinishedFirst) {
+  for (const auto& left : testing::kLeftCommits) {
+    SCOPED_TRACE(left.form);
+    left.leave(fake);
+    ASSERT_EQ(run(), 0);
+    testing::expect_left_commit_finished(fake);
+    EXPECT_FALSE(fake.has_file("KVDELOG"));
+  }
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include <map>
 
 #include "convert_fixture.h"
-#include "frame/store_changes.h"
+#include "storefiles/store_transaction.h"
 #include "support/killing_file_system.h"
+#include "support/power_cut_file_system.h"
 
 namespace kv::convert::test {
 namespace {
@@ -127,10 +128,42 @@ TEST_F(KillTest, AKillAtAnyWriteLeavesTheStoreBeforeOrAfterAndARerunCountsOnce) 
     // What the next job on the store sees once it has settled the store.
     kv::testing::MemoryFileSystem settled;
     load(settled, snapshot(disk));
-    settle_store_changes(settled, block.data_dir, "005");
+    storefiles::settle_store(settled, block.data_dir, "005");
     const Files seen = snapshot(settled);
     EXPECT_TRUE(seen == before_ || seen == after) << describe(seen);
 
+    ASSERT_EQ(run_on(disk), 0);
+    EXPECT_TRUE(snapshot(disk) == after) << describe(snapshot(disk));
+  }
+}
+
+// The power goes at each write of the run in turn: only what was synced is
+// on the disk. Settled by the next job, the store is as before the run or
+// as after it, and a rerun gives the files of one run.
+TEST_F(KillTest, APowerCutAtAnyWriteLeavesTheStoreBeforeOrAfter) {
+  kv::testing::PowerCutFileSystem counting;
+  load(counting, before_);
+  ASSERT_EQ(run_on(counting), 0);
+  const Files after = snapshot(counting);
+  const std::int64_t writes = counting.writes();
+  ASSERT_GT(writes, 10);
+
+  for (std::int64_t n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("power cut at write " + std::to_string(n) + " of " + std::to_string(writes));
+    kv::testing::PowerCutFileSystem disk;
+    load(disk, before_);
+    disk.sync_everything();
+    disk.cut_at(n);
+    try {
+      run_on(disk);
+    } catch (const kv::testing::PowerCut&) {}
+    disk.lose_power();
+    // What the next job on the store sees once it has settled the store.
+    kv::testing::MemoryFileSystem settled;
+    load(settled, snapshot(disk));
+    storefiles::settle_store(settled, block.data_dir, "005");
+    const Files seen = snapshot(settled);
+    EXPECT_TRUE(seen == before_ || seen == after) << describe(seen);
     ASSERT_EQ(run_on(disk), 0);
     EXPECT_TRUE(snapshot(disk) == after) << describe(snapshot(disk));
   }

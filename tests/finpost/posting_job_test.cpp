@@ -13,6 +13,7 @@
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"
 #include "support/fake_env.h"
+#include "support/left_commit.h"
 
 namespace kv::finpost {
 namespace {
@@ -195,6 +196,16 @@ TEST_F(PostingJobTest, ExistingFilesAreUsedAsTheyAre) {
   run();
   EXPECT_EQ(fake.read_file("KVDPOS.005"), pos_before);
   EXPECT_EQ(fake.read_file("KVDDFINB.005"), instr_before);
+}
+
+TEST_F(PostingJobTest, ACommitAKilledJobLeftIsFinishedFirst) {
+  for (const auto& left : testing::kLeftCommits) {
+    SCOPED_TRACE(left.form);
+    write_calendar();
+    left.leave(fake);
+    EXPECT_EQ(run(), 0);
+    testing::expect_left_commit_finished(fake);
+  }
 }
 
 }  // namespace

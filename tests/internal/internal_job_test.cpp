@@ -14,6 +14,7 @@
 #include "storefiles/pos_file.h"
 #include "storefiles/store_file.h"
 #include "support/fake_env.h"
+#include "support/left_commit.h"
 
 namespace kv::internal {
 namespace {
@@ -357,6 +358,16 @@ TEST_F(InternalJobTest, TitleIsCentredOnTheLine) {
   // 47 characters: 15.5 and 16.5 spaces, halves to even; 46: 16 and 17.
   EXPECT_EQ(title_line("05"),
             std::string(16, ' ') + "Calculate internal file formulas for store :05" + std::string(17, ' '));
+}
+
+TEST_F(InternalJobTest, ACommitAKilledJobLeftIsFinishedFirst) {
+  for (const auto& left : testing::kLeftCommits) {
+    SCOPED_TRACE(left.form);
+    define({definition('4', "LABOUR HRS", "D5", "1")});
+    left.leave(fake);
+    EXPECT_EQ(run(), 0);
+    testing::expect_left_commit_finished(fake);
+  }
 }
 
 }  // namespace

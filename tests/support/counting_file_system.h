@@ -23,6 +23,9 @@ class CountingFileSystem : public FileSystemWrapper {
   std::int64_t read_calls(const std::string& path, platform::PathMode mode = platform::PathMode::Suite);
   std::int64_t total_records_read() const;
   std::int64_t total_records_written() const;
+  // Whole-file reads (read_file) and synced writes (write_synced).
+  std::int64_t whole_reads() const { return whole_reads_; }
+  std::int64_t synced_writes() const { return synced_writes_; }
   // Zeroes the counts (open files keep counting into them).
   void reset_counts() {
     for (auto& [_, c] : counts_) c = Counts{};
@@ -30,12 +33,24 @@ class CountingFileSystem : public FileSystemWrapper {
 
   std::unique_ptr<platform::RecordFile> open_records(const std::string& path, std::size_t record_length,
                                                      platform::PathMode mode = platform::PathMode::Suite) override;
+  std::optional<std::string> read_file(const std::string& path,
+                                       platform::PathMode mode = platform::PathMode::Suite) override {
+    ++whole_reads_;
+    return inner().read_file(path, mode);
+  }
+  void write_synced(const std::string& path, std::string_view content,
+                    platform::PathMode mode = platform::PathMode::Suite) override {
+    ++synced_writes_;
+    inner().write_synced(path, content, mode);
+  }
 
   struct Counts {
     std::int64_t records_read = 0, records_written = 0, read_calls = 0;
   };
 
  private:
+  std::int64_t whole_reads_ = 0;
+  std::int64_t synced_writes_ = 0;
   std::map<std::string, Counts> counts_;
 };
 

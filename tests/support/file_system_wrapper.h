@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/files.h"
 
@@ -69,6 +70,10 @@ class FileSystemWrapper : public platform::FileSystem {
   void sync_directory(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
     inner_.sync_directory(path, mode);
   }
+  Kind kind(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
+    return inner_.kind(path, mode);
+  }
+  std::vector<std::string> list(const std::string& dir) override { return inner_.list(dir); }
 
  protected:
   platform::FileSystem& inner() const { return inner_; }

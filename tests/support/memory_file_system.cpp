@@ -4,73 +4,13 @@
 #include <sstream>
 
 #include "base/run_error.h"
+#include "platform/files/memory_files.h"
 #include "platform/files/path_match.h"
 
 namespace kv::testing {
 namespace {
 
 using platform::PathMode;
-
-class MemoryRecordFile : public platform::RecordFile {
- public:
-  MemoryRecordFile(std::shared_ptr<std::string> data, std::size_t reclen) : keep_(std::move(data)), reclen_(reclen) {}
-  std::size_t record_length() const override { return reclen_; }
-  std::uint64_t length() override { return data_.size(); }
-  void read(std::int64_t record, char* buffer) override { read_many(record, 1, buffer); }
-  void write(std::int64_t record, const char* buffer) override { write_many(record, 1, buffer); }
-  void read_many(std::int64_t first, std::int64_t count, char* buffer) override {
-    check(first, count);
-    std::size_t off = static_cast<std::size_t>(first - 1) * reclen_;
-    std::size_t size = static_cast<std::size_t>(count) * reclen_;
-    std::memset(buffer, 0, size);
-    if (off < data_.size()) data_.copy(buffer, std::min(size, data_.size() - off), off);
-  }
-  void write_many(std::int64_t first, std::int64_t count, const char* buffer) override {
-    check(first, count);
-    std::size_t off = static_cast<std::size_t>(first - 1) * reclen_;
-    std::size_t size = static_cast<std::size_t>(count) * reclen_;
-    if (data_.size() < off + size) data_.resize(off + size, '\0');
-    data_.replace(off, size, buffer, size);
-  }
-
- private:
-  static void check(std::int64_t first, std::int64_t count) {
-    if (first < 1 || count < 0 || first > (std::int64_t{1} << 40)) throw RunError(kBadRecordNumber);
-  }
-  std::shared_ptr<std::string> keep_;
-  std::string& data_ = *keep_;
-  std::size_t reclen_;
-};
-
-class MemoryWriter : public platform::TextWriter {
- public:
-  explicit MemoryWriter(std::shared_ptr<std::string> data) : data_(std::move(data)) {}
-  void write(std::string_view bytes) override { data_->append(bytes); }
-  void flush() override {}
-
- private:
-  std::shared_ptr<std::string> data_;
-};
-
-class MemoryReader : public platform::TextReader {
- public:
-  explicit MemoryReader(std::string data) : data_(std::move(data)) {}
-  bool read_line(std::string& line) override {
-    line.clear();
-    if (at_end()) return false;
-    auto lf = data_.find('\n', pos_);
-    std::size_t end = lf == std::string::npos ? data_.size() : lf;
-    line = data_.substr(pos_, end - pos_);
-    pos_ = lf == std::string::npos ? data_.size() : lf + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-  }
-  bool at_end() override { return pos_ >= data_.size(); }
-
- private:
-  std::string data_;
-  std::size_t pos_ = 0;
-};
 
 }  // namespace
 
@@ -117,23 +57,23 @@ std::uint64_t MemoryFileSystem::size(const std::string& path, PathMode mode) {
 std::unique_ptr<platform::RecordFile> MemoryFileSystem::open_records(const std::string& path, std::size_t record_length,
                                                                      PathMode mode) {
   if (record_length == 0) throw RunError(kIllegalFunctionCall, path);
-  return std::make_unique<MemoryRecordFile>(entry(resolve(path, mode)), record_length);
+  return std::make_unique<platform::MemoryRecordFile>(entry(resolve(path, mode)), record_length);
 }
 
 std::unique_ptr<platform::TextWriter> MemoryFileSystem::open_output(const std::string& path, PathMode mode) {
   auto& data = entry(resolve(path, mode));
   data->clear();
-  return std::make_unique<MemoryWriter>(data);
+  return std::make_unique<platform::MemoryTextWriter>(data);
 }
 
 std::unique_ptr<platform::TextWriter> MemoryFileSystem::open_append(const std::string& path, PathMode mode) {
-  return std::make_unique<MemoryWriter>(entry(resolve(path, mode)));
+  return std::make_unique<platform::MemoryTextWriter>(entry(resolve(path, mode)));
 }
 
 std::unique_ptr<platform::TextReader> MemoryFileSystem::open_input(const std::string& path, PathMode mode) {
   auto it = files_.find(resolve(path, mode));
   if (it == files_.end()) throw RunError(kFileNotFound, path);
-  return std::make_unique<MemoryReader>(*it->second);
+  return std::make_unique<platform::MemoryTextReader>(*it->second);
 }
 
 std::optional<std::string> MemoryFileSystem::read_file(const std::string& path, PathMode mode) {
@@ -142,6 +82,15 @@ std::optional<std::string> MemoryFileSystem::read_file(const std::string& path, 
 
 void MemoryFileSystem::replace_file(const std::string& path, std::string_view content, PathMode mode) {
   files_[resolve(path, mode)] = std::make_shared<std::string>(content);
+}
+
+std::vector<std::string> MemoryFileSystem::list(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& [p, _] : files_) {
+    auto parts = platform::split_path(p);
+    if (parts.dir == dir) names.push_back(parts.name);
+  }
+  return names;
 }
 
 void MemoryFileSystem::remove(const std::string& path, PathMode mode) {

@@ -37,11 +37,12 @@ class MemoryFileSystem : public platform::FileSystem {
                                        platform::PathMode mode = platform::PathMode::Suite) override;
   void replace_file(const std::string& path, std::string_view content,
                     platform::PathMode mode = platform::PathMode::Suite) override;
+  std::vector<std::string> list(const std::string& dir) override;
   void remove(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override;
   void rename(const std::string& from, const std::string& to,
               platform::PathMode mode = platform::PathMode::Suite) override;
 
- private:
+ protected:
   // Shared, so that an open file keeps its bytes when its name is removed
   // (as on POSIX).
   std::shared_ptr<std::string>& entry(const std::string& real);

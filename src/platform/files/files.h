@@ -106,11 +106,18 @@ class FileSystem {
   virtual void rename(const std::string& from, const std::string& to, PathMode mode = PathMode::Suite) = 0;
 
   // For replacements that must survive a crash of the machine, not only of
-  // the program. write_synced creates or truncates the file, writes content
-  // and returns once it is on the disk; sync_directory puts the renames
-  // made in the directory holding `path` on the disk. File systems that keep
-  // nothing on a disk need not override them.
+  // the program. write_synced makes the file anew, writes content and
+  // returns once it is on the disk; sync_directory puts the renames made in
+  // the directory holding `path` on the disk. File systems that keep nothing
+  // on a disk need not override them.
+  //
+  // write_synced is for the files the suite makes for itself (hold files,
+  // markers, files renamed into place afterwards): whatever had the name
+  // before (a file, a hard link to another, a symbolic link, a FIFO) is
+  // removed, never opened or followed, and the new file is created
+  // exclusively with the suite's own mode and checked to be a regular file.
   virtual void write_synced(const std::string& path, std::string_view content, PathMode mode = PathMode::Suite) {
+    if (exists(path, mode)) remove(path, mode);
     auto out = open_output(path, mode);
     out->write(content);
     out->flush();
@@ -118,6 +125,19 @@ class FileSystem {
   virtual void sync_directory(const std::string& path, PathMode mode = PathMode::Suite) {
     (void)path;
     (void)mode;
+  }
+
+  // What a name is, without following a symbolic link. File systems without
+  // links or special files need not override it.
+  enum class Kind { Missing, Regular, Link, Other };
+  virtual Kind kind(const std::string& path, PathMode mode = PathMode::Suite) {
+    return exists(path, mode) ? Kind::Regular : Kind::Missing;
+  }
+  // The names in a directory ("" is the current directory), for clearing
+  // up what a killed job left; empty when it cannot be read.
+  virtual std::vector<std::string> list(const std::string& dir) {
+    (void)dir;
+    return {};
   }
 };
 

@@ -94,8 +94,7 @@ class PosixFileSystem : public FileSystem {
 
   void write_synced(const std::string& path, std::string_view content, PathMode mode) override {
     std::string real = resolve(path, mode);
-    Fd fd(open_retrying(real, O_WRONLY | O_CREAT | O_TRUNC));
-    if (!fd) throw_os_error(errno, real);
+    Fd fd = create_new(real);
     int err = write_full(fd.get(), content.data(), content.size());
     if (!err && ::fsync(fd.get()) != 0) err = errno;
     if (!err) err = fd.close();
@@ -109,6 +108,15 @@ class PosixFileSystem : public FileSystem {
     if (!fd) throw_os_error(errno, dir);
     if (::fsync(fd.get()) != 0 && errno != EINVAL) throw_os_error(errno, dir);
   }
+
+  Kind kind(const std::string& path, PathMode mode) override {
+    struct stat st;
+    if (::lstat(resolve(path, mode).c_str(), &st) != 0) return Kind::Missing;
+    if (S_ISLNK(st.st_mode)) return Kind::Link;
+    return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
+  }
+
+  std::vector<std::string> list(const std::string& dir) override { return list_directory(dir); }
 
   void remove(const std::string& path, PathMode mode) override {
     std::string real = resolve(path, mode);
@@ -125,8 +133,7 @@ class PosixFileSystem : public FileSystem {
   // Writes a new file beside `real` and renames it over that name.
   static void write_and_swap(const std::string& real, std::string_view content) {
     std::string temp = temp_name_for(real);
-    Fd fd(open_retrying(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW));
-    if (!fd) throw_os_error(errno, temp);
+    Fd fd = create_new(temp);
     // No fsync: readers see the old or the new content whatever happens to
     // this process; files that must also outlive a power cut are synced by
     // their writers.
@@ -171,6 +178,23 @@ class PosixFileSystem : public FileSystem {
     }
     if (!S_ISREG(st.st_mode)) throw RunError(kPathFileAccessError, real + " is not a regular file");
     return target;
+  }
+
+  // A file the suite makes for itself: whatever held the name is removed
+  // (unlink takes a link or a FIFO itself, never what it points to), and
+  // the file is made anew, so that nothing planted under the name is
+  // written through, shared or left with a stranger's owner or mode. A
+  // second planting between the two calls is refused, not followed.
+  static Fd create_new(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw_os_error(errno, path);
+    Fd fd(open_retrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666));
+    if (!fd) throw_os_error(errno, path);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) throw_os_error(errno, path);
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+      throw RunError(kPathFileAccessError, path + " is not a file of the suite's own: remove it");
+    }
+    return fd;
   }
 
   // A name beside the target that no other writer picks.
