@@ -1,15 +1,21 @@
 // One hand-off: read the block, run the prologue, write the block, exec the
-// next program. Measured as the time kv0rque takes to hand control to kv0vp,
-// less the time kv0vp takes when started directly.
+// next program. BM_HandOffAgainstHello runs paired rounds: kv0rque handing
+// control to kv0vp, against kv0vp started directly plus a static program
+// that does nothing (the least a hand-off can cost: one more program
+// started). A round's ratio is the first over the second; the run reports
+// their min, median and max. The single starts follow for reference.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frame/block_file.h"
 #include "platform/files/files.h"
@@ -55,6 +61,34 @@ void run(const std::string& program) {
   waitpid(pid, &status, 0);
   posix_spawn_file_actions_destroy(&actions);
 }
+
+double ms_to_run(const std::string& program) {
+  const auto start = std::chrono::steady_clock::now();
+  run(program);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_HandOffAgainstHello(benchmark::State& state) {
+  scratch();
+  std::vector<double> ratios;
+  bool hand_off_first = true;
+  for (auto _ : state) {
+    // The two halves take turns going first, so neither always meets a
+    // warmer cache.
+    double hand_off = 0;
+    double alone = 0;
+    if (hand_off_first) hand_off = ms_to_run("kv0rque");
+    alone = ms_to_run("kv0vp") + ms_to_run("static_hello");
+    if (!hand_off_first) hand_off = ms_to_run("kv0rque");
+    hand_off_first = !hand_off_first;
+    ratios.push_back(hand_off / alone);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["min"] = ratios.front();
+  state.counters["median"] = ratios[ratios.size() / 2];
+  state.counters["max"] = ratios.back();
+}
+BENCHMARK(BM_HandOffAgainstHello)->Iterations(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BlockReadAndWrite(benchmark::State& state) {
   auto& s = scratch();

@@ -1,9 +1,15 @@
-// The night of 32 stores: the wall time of everything but the line (the
-// conversion, posting and close of every store with their hand-offs, the
-// night's own bookkeeping), and the whole night on 1, 4 and 16 simulated
-// lines (one table a poll, the simulator at its fastest scale).
+// The night without the line on 4, 8, 16 and 32 stores (the conversion,
+// posting and close of every store with their hand-offs, the night's own
+// bookkeeping and the day report), reported as ms per store, so a night that
+// grows faster than its stores shows; and the whole night of 32 stores on 1,
+// 4 and 16 simulated lines (one table a poll, the simulator at its fastest
+// scale).
 //   night_bench                                  both (about 5 minutes)
 //   night_bench --benchmark_filter=Desk          the part without the line
+// The sites are made under TMPDIR (default /tmp): TMPDIR=/dev/shm shows the
+// night without the disk's syncs. NIGHT_BENCH_KEEP=1 keeps every site as it
+// was before its night, in kvnight-XXXXXX.fresh/, to run and profile one
+// night by hand.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,7 +37,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kStores = 32;
+constexpr int kStoresOnLines = 32;
 const std::string kBin = std::string(KV_BIN_DIR) + "/";
 
 std::string slurp(const std::string& path) {
@@ -60,14 +67,21 @@ int run(const std::vector<std::string>& args, const std::string& cwd, const std:
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
+// A fresh directory under TMPDIR, ending in "/".
+std::string scratch_directory(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+  if (!mkdtemp(name.data())) std::abort();
+  return name + "/";
+}
+
 std::string store_day() { return slurp(std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"); }
 
-// An installation of 32 stores in a fresh directory. `polled`: the day's
-// tables are already there (the night starts at the conversion).
+// An installation of `stores` stores in a fresh directory. `polled`: the
+// day's tables are already there (the night starts at the conversion).
 struct Site {
-  Site(bool polled, const std::vector<std::string>& lines) {
-    char name[] = "/tmp/kvnight-XXXXXX";
-    dir = std::string(mkdtemp(name)) + "/";
+  Site(int stores, bool polled, const std::vector<std::string>& lines) {
+    dir = scratch_directory("kvnight");
     std::filesystem::create_directories(dir + "data");
     auto fs = kv::platform::make_posix_file_system();
     kv::Block block = kv::tools::default_block(dir + "data/", kBin);
@@ -87,8 +101,8 @@ struct Site {
              static_cast<float>(it->second.byte_count())};
       index += kv::storefiles::format_index_record(e);
     }
-    for (int s = 1; s <= kStores; ++s) {
-      char ext[8];
+    for (int s = 1; s <= stores; ++s) {
+      char ext[16];
       std::snprintf(ext, sizeof ext, "%03d", s);
       block.store_table[s][6] = "DIRECT";
       block.store_table[s][7] = ext;
@@ -136,6 +150,11 @@ struct Site {
   }
   ~Site() { std::filesystem::remove_all(dir); }
   int night() {
+    if (std::getenv("NIGHT_BENCH_KEEP")) {
+      const std::string kept = dir.substr(0, dir.size() - 1) + ".fresh";
+      std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+      std::printf("kept %s\n", kept.c_str());
+    }
     setenv("KV_NOW", "1988-01-05 00:30:00", 1);
     return run({kBin + "kv0dque", "night", "--config", dir + "night.conf"}, dir, dir + "night.out");
   }
@@ -180,32 +199,46 @@ struct Regsim {
   std::string port;
 };
 
-// Conversion, posting and close of 32 stores with their hand-offs.
-void BM_NightDeskOf32Stores(benchmark::State& state) {
+// Conversion, posting and close of N stores with their hand-offs.
+// ms_per_store is the night's wall time over its stores.
+void BM_NightDesk(benchmark::State& state) {
+  const int stores = static_cast<int>(state.range(0));
+  double total_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Site site(true, {});
+    Site site(stores, true, {});
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     const int status = site.night();
+    total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (status != 0) state.SkipWithError(("night exit status " + std::to_string(status)).c_str());
   }
+  state.counters["stores"] = stores;
+  state.counters["ms_per_store"] = total_ms / static_cast<double>(state.iterations()) / stores;
 }
-BENCHMARK(BM_NightDeskOf32Stores)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_NightDesk)
+    ->ArgName("stores")
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // The whole night on N lines.
 void BM_NightOf32StoresOnLines(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    char name[] = "/tmp/kvlines-XXXXXX";
-    const std::string sims = std::string(mkdtemp(name)) + "/";
+    const std::string sims = scratch_directory("kvlines");
     std::vector<std::unique_ptr<Regsim>> registers;
     std::vector<std::string> urls;
     for (int l = 1; l <= lines; ++l) {
       registers.push_back(std::make_unique<Regsim>(sims, l));
       urls.push_back("rfc2217://127.0.0.1:" + registers.back()->port);
     }
-    Site site(false, urls);
+    Site site(kStoresOnLines, false, urls);
     state.ResumeTiming();
     const int status = site.night();
     state.PauseTiming();

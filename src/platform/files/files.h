@@ -141,7 +141,11 @@ class FileSystem {
   }
 };
 
-// The real file system (POSIX).
+// The real file system (POSIX). A job keeps one for its run: it lists each
+// directory once and keeps the names (see directory_names.h).
 std::unique_ptr<FileSystem> make_posix_file_system();
+class DirectorySource;
+// The same, looking names up through `names` (tests count what it does).
+std::unique_ptr<FileSystem> make_posix_file_system(std::unique_ptr<DirectorySource> names);
 
 }  // namespace kv::platform

@@ -1,4 +1,5 @@
-// The real file system: suite paths resolved by path_match, then plain POSIX.
+// The real file system: suite paths resolved by the job's kept directory
+// names, then plain POSIX.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "base/run_error.h"
+#include "platform/files/directory_names.h"
 #include "platform/files/path_match.h"
 #include "platform/files/posix_file_parts.h"
 #include "platform/os_error.h"
@@ -19,11 +21,13 @@ namespace {
 
 class PosixFileSystem : public FileSystem {
  public:
+  explicit PosixFileSystem(std::unique_ptr<DirectorySource> source) : names_(std::move(source)) {}
+
   std::string resolve(const std::string& path, PathMode mode) override {
     // The system would end the name at the NUL: another file than the one
     // named, possibly outside the data directory.
     if (path.find('\0') != std::string::npos) throw RunError(kBadFileName, "file name holds a NUL byte");
-    return mode == PathMode::Exact ? path : resolve_suite_path(path);
+    return mode == PathMode::Exact ? path : names_.resolve(path);
   }
 
   bool exists(const std::string& path, PathMode mode) override {
@@ -38,15 +42,24 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<RecordFile> open_records(const std::string& path, std::size_t record_length, PathMode mode) override {
-    return open_posix_records(resolve(path, mode), record_length);
+    std::string real = resolve(path, mode);
+    auto file = open_posix_records(real, record_length);
+    names_.made(real);
+    return file;
   }
 
   std::unique_ptr<TextWriter> open_output(const std::string& path, PathMode mode) override {
-    return open_posix_writer(resolve(path, mode), false);
+    std::string real = resolve(path, mode);
+    auto file = open_posix_writer(real, false);
+    names_.made(real);
+    return file;
   }
 
   std::unique_ptr<TextWriter> open_append(const std::string& path, PathMode mode) override {
-    return open_posix_writer(resolve(path, mode), true);
+    std::string real = resolve(path, mode);
+    auto file = open_posix_writer(real, true);
+    names_.made(real);
+    return file;
   }
 
   std::unique_ptr<TextReader> open_input(const std::string& path, PathMode mode) override {
@@ -80,7 +93,9 @@ class PosixFileSystem : public FileSystem {
   }
 
   void replace_file(const std::string& path, std::string_view content, PathMode mode) override {
-    write_and_swap(replacement_target(resolve(path, mode)), content);
+    std::string real = replacement_target(resolve(path, mode));
+    write_and_swap(real, content);
+    names_.made(real);
   }
 
   void replace_name(const std::string& path, std::string_view content, PathMode mode) override {
@@ -90,6 +105,7 @@ class PosixFileSystem : public FileSystem {
       throw RunError(kPathFileAccessError, real + " is a directory");
     }
     write_and_swap(real, content);
+    names_.made(real);
   }
 
   void write_synced(const std::string& path, std::string_view content, PathMode mode) override {
@@ -98,6 +114,7 @@ class PosixFileSystem : public FileSystem {
     int err = write_full(fd.get(), content.data(), content.size());
     if (!err && ::fsync(fd.get()) != 0) err = errno;
     if (!err) err = fd.close();
+    names_.made(real);
     if (err) throw_os_error(err, real);
   }
 
@@ -121,12 +138,15 @@ class PosixFileSystem : public FileSystem {
   void remove(const std::string& path, PathMode mode) override {
     std::string real = resolve(path, mode);
     if (::unlink(real.c_str()) != 0) throw_os_error(errno, real);
+    names_.removed(real);
   }
 
   void rename(const std::string& from, const std::string& to, PathMode mode) override {
     std::string real_from = resolve(from, mode);
     std::string real_to = resolve(to, mode);
     if (::rename(real_from.c_str(), real_to.c_str()) != 0) throw_os_error(errno, real_from);
+    names_.removed(real_from);
+    names_.made(real_to);
   }
 
  private:
@@ -161,6 +181,8 @@ class PosixFileSystem : public FileSystem {
     if (regular && errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
     return ::rename(temp.c_str(), real.c_str()) == 0 ? 0 : errno;
   }
+
+  DirectoryNames names_;
 
   // The file a replacement goes to: through a symbolic link its target (the
   // link stays a link), and never a device, FIFO or directory, which a
@@ -207,6 +229,10 @@ class PosixFileSystem : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> make_posix_file_system() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> make_posix_file_system() { return make_posix_file_system(make_posix_directory_source()); }
+
+std::unique_ptr<FileSystem> make_posix_file_system(std::unique_ptr<DirectorySource> names) {
+  return std::make_unique<PosixFileSystem>(std::move(names));
+}
 
 }  // namespace kv::platform
