@@ -7,25 +7,29 @@
 #include "formula/evaluator.h"
 #include "formula/operators.h"
 #include "formula/scanner.h"
-#include "formula/variables.h"
 
 namespace kv::formula {
 namespace {
 
-// Every field a plain number, different for each field and each sample, so
-// that only a fault of the formula itself fails both samples.
+// Every field of its kind with a value different for each field and each
+// sample, so that only a fault of the formula itself fails both samples.
+// The texts hold neither D nor E, which could read as an exponent.
 class SampleRecord : public RecordFields {
  public:
-  explicit SampleRecord(int sample) : sample_(sample) {}
+  SampleRecord(int sample, const FieldKinds& kinds) : sample_(sample), kinds_(kinds) {}
   Field field(int number) const override {
     Field f;
-    f.kind = FieldKind::Double;
+    f.kind = kinds_ ? kinds_(number) : FieldKind::Double;
     f.number = sample_ == 0 ? 1.25 + 0.37 * number : 2.75 + 0.61 * number;
+    if (f.kind == FieldKind::Integer) f.number = sample_ == 0 ? 3 + number : 11 + 2 * number;
+    if (f.kind == FieldKind::Text) f.bytes = sample_ == 0 ? "sample" : "other";
+    if (f.kind == FieldKind::NumberText) f.bytes = sample_ == 0 ? "17.5" : "4.25";
     return f;
   }
 
  private:
   int sample_;
+  const FieldKinds& kinds_;
 };
 
 Fault fault_at(Failure failure, std::size_t at, std::string reason) {
@@ -61,7 +65,7 @@ std::string describe(Failure failure) {
   return "unknown fault";
 }
 
-std::optional<Fault> check(std::string_view text, SlotTable& slots) {
+std::optional<Fault> check(std::string_view text, SlotTable& slots, const FieldKinds& kinds) {
   const Scanned scanned = scan(text, slots);
   if (scanned.failure == Failure::TooManySlots) {
     return fault_at(scanned.failure, scanned.failure_at, describe(scanned.failure));
@@ -86,7 +90,7 @@ std::optional<Fault> check(std::string_view text, SlotTable& slots) {
   std::optional<Outcome> first;
   const Variables variables = Variables::find(slots);
   for (int sample = 0; sample < 2; ++sample) {
-    variables.refill(slots, SampleRecord(sample), 3 + 4 * sample);
+    variables.refill(slots, SampleRecord(sample, kinds), 3 + 4 * sample);
     Outcome outcome;
     try {
       outcome = evaluate(converted.items, slots);

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "formula/failure.h"
 #include "formula/slot_table.h"
+#include "formula/variables.h"
 
 namespace kv::formula {
 
@@ -20,10 +22,15 @@ struct Fault {
   std::string reason;        // in words, for the person who wrote it
 };
 
+// The kind of each field (1-99) of the store file a formula runs on.
+using FieldKinds = std::function<FieldKind(int field)>;
+
 // The first fault of the formula, compiled into `slots` as the job compiles
 // it with the other formulas of its store file (so that the file's operand
 // slots running out is found too); nullopt for a formula that can work.
-std::optional<Fault> check(std::string_view text, SlotTable& slots);
+// With the file's field kinds a text field in a product or an undescribed
+// field as a divisor is found too; without, every field is a number.
+std::optional<Fault> check(std::string_view text, SlotTable& slots, const FieldKinds& kinds = nullptr);
 inline std::optional<Fault> check(std::string_view text) {
   SlotTable slots;
   return check(text, slots);

@@ -10,6 +10,7 @@
 #include "frame/command_line.h"
 #include "platform/console/cp437.h"
 #include "platform/console/screen.h"
+#include "storefiles/layout.h"
 #include "storefiles/store_path.h"
 
 namespace kv::tools {
@@ -32,6 +33,13 @@ constexpr platform::OptionSpec kOptions[] = {
 
 // The job's store files by file code, and the totals that take part.
 constexpr int kFirstFile = 1, kLastFile = 4, kTotalsComputed = 50;
+
+// The kinds of the fields of store file 1-4, as the job reads them.
+formula::FieldKinds field_kinds(int file) {
+  return [layout = storefiles::FieldLayout::load(file)](int field) {
+    return static_cast<formula::FieldKind>(type_code(layout.type(field)));
+  };
+}
 
 // The file a total is computed on (1-4), or 0 when the job never computes it.
 int computed_on(int record, const storefiles::InternalDefinition& d) {
@@ -179,7 +187,7 @@ std::vector<std::string> formula_faults(const std::map<int, storefiles::Internal
     formula::SlotTable& slots = file != 0 ? file_slots[file] : own;
     for (const auto& [what, text] : {std::pair<const char*, const std::string&>{"value formula", d.value_formula},
                                      {"condition", d.condition_formula}}) {
-      const auto fault = formula::check(text, slots);
+      const auto fault = formula::check(text, slots, file != 0 ? field_kinds(file) : formula::FieldKinds());
       if (!fault) continue;
       const auto line = lines.find(record);
       faults.push_back((line != lines.end() ? "line " + std::to_string(line->second) + ": " : std::string()) +

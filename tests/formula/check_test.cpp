@@ -82,6 +82,51 @@ TEST(FormulaCheck, AgreesWithTheEngineOnFormulasOfConstants) {
   }
 }
 
+// With the store file's field kinds: a text field (A, or a number kept as
+// text, N) on the right of a product and an undescribed field (always 0) as
+// a divisor fail on every record; a text field compared does not.
+TEST(FormulaCheck, FieldKindsOfTheStoreFileCount) {
+  const FieldKinds kinds = [](int field) {
+    switch (field) {
+      case 1:
+        return FieldKind::Text;
+      case 2:
+        return FieldKind::NumberText;
+      case 3:
+        return FieldKind::Integer;
+      case 4:
+        return FieldKind::Single;
+      default:
+        return FieldKind::None;
+    }
+  };
+  const Case cases[] = {
+      {"2*D1", Failure::TextOperand, 2, "by a text"},
+      {"D4*D2", Failure::TextOperand, 3, "by a text"},
+      {"D4/D9", Failure::BadDivisor, 3, "divides by zero"},
+      {"D4/D1", Failure::BadDivisor, 3, "divides by zero"},
+      {"D1*2", Failure::None, 0, ""},
+      {"D1='SMITH'", Failure::None, 0, ""},
+      {"'SM'\xF0"
+       "D1",
+       Failure::None, 0, ""},
+      {"D4/D3", Failure::None, 0, ""},
+      {"D3\xEF"
+       "1",
+       Failure::None, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    SlotTable slots;
+    const std::optional<Fault> fault = check(c.formula, slots, kinds);
+    EXPECT_EQ(fault ? fault->failure : Failure::None, c.failure) << (fault ? fault->reason : "");
+    if (fault) {
+      EXPECT_EQ(fault->position, c.position);
+    }
+  }
+  EXPECT_FALSE(check("2*D1"));  // without the kinds every field is a number
+}
+
 TEST(FormulaCheck, OperandSlotsRunOutAcrossTheFormulasOfOneFile) {
   SlotTable slots;
   const std::string formula = "D1+D2+D3+D4+D5+D6+D7+D8+D9+D10";  // 10 operands

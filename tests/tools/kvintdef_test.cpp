@@ -111,6 +111,8 @@ TEST(IntDef, FormulasThatCannotWorkAreRefusedUnlessForced) {
       {"# sales\ntotal 2 items \"B\" value=\"D4\" when=\"(D3=1\"\n",
        "line 2: total 2: the condition \"(D3=1\" fails at character 1: a ( without its )"},
       {"total 1 items \"B\" value=\"D4/0\"\n", "fails at character 3: divides by zero or by a text"},
+      // Field 1 of a sales item is its name, a text.
+      {"total 1 items \"B\" value=\"2*D1\"\n", "fails at character 2: multiplies, raises, ands or ors by a text"},
       {"total 1 items \"B\" value=\"D4≥1∩D5\"\n", ""},
       {"total 1 items \"B\" value=\"D4/D5\"\n", ""},
       {many.c_str(),
