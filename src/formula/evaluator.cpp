@@ -157,8 +157,10 @@ Failure apply(std::uint8_t c, const Entry& a, const Entry& b, Entry& out) {
 Outcome evaluate(const Items& postfix, const SlotTable& slots) {
   std::vector<Entry> stack;
   stack.reserve(16);
-  auto fail = [](Failure failure) { return Outcome{Value{"0", false}, failure}; };
-  for (const Item& item : postfix) {
+  std::size_t index = 0;
+  auto fail = [&index](Failure failure) { return Outcome{Value{"0", false}, failure, index}; };
+  for (; index < postfix.size(); ++index) {
+    const Item& item = postfix[index];
     if (item.is_slot()) {
       if (stack.size() == kValueStackCapacity) return fail(Failure::Malformed);
       if (item.slot > slots.size()) return fail(Failure::Malformed);

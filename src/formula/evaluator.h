@@ -17,6 +17,7 @@ constexpr std::size_t kValueStackCapacity = 100;
 struct Outcome {
   Value value;  // "0" when the formula failed
   Failure failure = Failure::None;
+  std::size_t failed_item = 0;  // the postfix item at which it failed
   bool failed() const { return failure != Failure::None; }
 };
 

@@ -10,9 +10,9 @@ class Scanner {
   explicit Scanner(SlotTable& slots) : slots_(slots) {}
 
   Scanned run(std::string_view formula) {
-    for (const char ch : formula) {
-      if (ch == kEndMark) break;
-      if (!take(static_cast<std::uint8_t>(ch))) return std::move(out_);
+    for (; here_ < formula.size(); ++here_) {
+      if (formula[here_] == kEndMark) break;
+      if (!take(static_cast<std::uint8_t>(formula[here_]))) return std::move(out_);
     }
     close_operand();
     return std::move(out_);
@@ -27,6 +27,7 @@ class Scanner {
       return true;
     }
     if (quoted_ || !is_operator_byte(c)) {
+      if (!pending_) operand_at_ = here_;
       operand_ += static_cast<char>(c);
       operand_quoted_ = quoted_;
       pending_ = true;
@@ -36,12 +37,12 @@ class Scanner {
     if (!close_operand()) return false;
     if (c == op::kBlock) return fail(Failure::Malformed);
     if (c == op::kMinus) {
-      if (had_operand || previous_ == op::kClose) out_.items.push_back(Item::operation(op::kPlus));
-      out_.items.push_back(Item::reference(1));
-      out_.items.push_back(Item::operation(op::kTimes));
+      if (had_operand || previous_ == op::kClose) push(Item::operation(op::kPlus), here_);
+      push(Item::reference(1), here_);
+      push(Item::operation(op::kTimes), here_);
       return true;
     }
-    out_.items.push_back(Item::operation(c));
+    push(Item::operation(c), here_);
     previous_ = c;
     return true;
   }
@@ -53,16 +54,25 @@ class Scanner {
     operand_.clear();
     if (!value.text.empty() && value.text.back() == '$') value.is_text = true;
     if (value.text == "-1" && !value.is_text) {
-      out_.items.push_back(Item::reference(1));
+      push(Item::reference(1), operand_at_);
       return true;
     }
-    if (slots_.full()) return fail(Failure::TooManySlots);
-    out_.items.push_back(Item::reference(slots_.add(std::move(value))));
+    if (slots_.full()) {
+      here_ = operand_at_;
+      return fail(Failure::TooManySlots);
+    }
+    push(Item::reference(slots_.add(std::move(value))), operand_at_);
     return true;
+  }
+
+  void push(Item item, std::size_t at) {
+    out_.items.push_back(item);
+    out_.at.push_back(at);
   }
 
   bool fail(Failure failure) {
     out_.failure = failure;
+    out_.failure_at = here_;
     return false;
   }
 
@@ -73,6 +83,8 @@ class Scanner {
   bool quoted_ = false;
   bool operand_quoted_ = false;
   std::uint8_t previous_ = 0;
+  std::size_t here_ = 0;        // the byte being taken
+  std::size_t operand_at_ = 0;  // the first byte of the pending operand
 };
 
 }  // namespace

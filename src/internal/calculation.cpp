@@ -30,6 +30,11 @@ std::vector<Collected> collect(TotalsTable& table, int file_number) {
   return found;
 }
 
+// Keeps the first failure a formula meets.
+void note(formula::Failure& kept, formula::Failure failure) {
+  if (kept == formula::Failure::None) kept = failure;
+}
+
 }  // namespace
 
 void calculate_totals(TotalsTable& table, const StoreFiles& files, ProgressBox& progress) {
@@ -41,6 +46,8 @@ void calculate_totals(TotalsTable& table, const StoreFiles& files, ProgressBox& 
     for (Collected& c : totals) {
       c.value = formula::compile(c.total->value_formula, slots);
       c.condition = formula::compile(c.total->condition_formula, slots);
+      note(c.total->value_failure, c.value.failure);
+      note(c.total->condition_failure, c.condition.failure);
     }
     const formula::Variables variables = formula::Variables::find(slots);
 
@@ -53,7 +60,12 @@ void calculate_totals(TotalsTable& table, const StoreFiles& files, ProgressBox& 
       variables.refill(slots, fields, n);
       for (Collected& c : totals) {
         progress.show_record(n, count, c.number);
-        if (formula::holds(c.condition, slots)) c.total->total += formula::number(c.value, slots);
+        const formula::Outcome condition = formula::run(c.condition, slots);
+        note(c.total->condition_failure, condition.failure);
+        if (val(condition.value.text) == 0) continue;
+        const formula::Outcome value = formula::run(c.value, slots);
+        note(c.total->value_failure, value.failure);
+        c.total->total += val(value.value.text);
       }
     }
     progress.finish_file();

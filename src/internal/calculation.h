@@ -20,7 +20,8 @@ struct StoreFiles {
 };
 
 // Adds into the running totals of entries 1-50; a formula that fails counts
-// as 0, an arithmetic overflow is a RunError for the job's trap.
+// as 0 and its total keeps the first failure, an arithmetic overflow is a
+// RunError for the job's trap.
 void calculate_totals(TotalsTable& table, const StoreFiles& files, ProgressBox& progress);
 
 }  // namespace kv::internal

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "calendar/postdate.h"
+#include "formula/check.h"
 #include "frame/select.h"
 #include "frame/store_lock.h"
 #include "storefiles/store_transaction.h"
@@ -79,7 +80,10 @@ void InternalJob::body() {
         fs(), storefiles::store_file_path(b.data_dir, storefiles::kInternalDefinitionStem, store_ext_));
     table_ = read_totals_table(definitions);
   });
-  stmt(600, [&] { calculate_totals(table_, StoreFiles{fs(), b.data_dir, store_ext_}, progress); });
+  stmt(600, [&] {
+    calculate_totals(table_, StoreFiles{fs(), b.data_dir, store_ext_}, progress);
+    report_failed_formulas();
+  });
   stmt(700, [&] {
     progress.show_writing();
     screen().locate(15, 1);
@@ -132,6 +136,20 @@ void InternalJob::post_totals() {
     double amount = t.total;
     std::string mode = " ";
     pos_->possub(name, count, amount, mode);
+  }
+}
+
+void InternalJob::report_failed_formulas() {
+  auto* diagnostics = env().diagnostics;
+  if (diagnostics == nullptr) return;
+  for (int r = 1; r <= kTotalsUsed; ++r) {
+    const InternalTotal& t = table_[static_cast<std::size_t>(r - 1)];
+    for (const auto& [what, failure] :
+         {std::pair{"value formula", t.value_failure}, {"condition", t.condition_failure}}) {
+      if (failure == formula::Failure::None) continue;
+      diagnostics->notice("store " + store_ext_ + ": internal total " + std::to_string(r) + " " + t.name + ": the " +
+                          what + " failed (" + formula::describe(failure) + "); it counts as 0");
+    }
   }
 }
 

@@ -35,6 +35,8 @@ class InternalJob : public Job {
   void show_title();
   void offer_menu();
   void post_totals();
+  // Each formula that failed in this run, once, to the diagnostics.
+  void report_failed_formulas();
 
   bool from_menu_ = false;
   bool from_queue_ = false;

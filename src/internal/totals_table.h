@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "formula/failure.h"
 #include "storefiles/internal_definition_file.h"
 
 namespace kv::internal {
@@ -21,6 +22,9 @@ struct InternalTotal {
   std::string value_formula;
   std::string condition_formula;
   double total = 0;
+  // The first failure each formula met in this run (Failure::None: none).
+  formula::Failure value_failure = formula::Failure::None;
+  formula::Failure condition_failure = formula::Failure::None;
 
   bool switched_off() const { return state == "0"; }
 };

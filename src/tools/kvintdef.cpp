@@ -6,25 +6,47 @@
 #include <stdexcept>
 
 #include "base/run_error.h"
+#include "formula/check.h"
 #include "frame/command_line.h"
 #include "platform/console/cp437.h"
+#include "platform/console/screen.h"
+#include "storefiles/layout.h"
 #include "storefiles/store_path.h"
 
 namespace kv::tools {
 namespace {
 
 constexpr platform::ProgramTexts kTexts{
-    "kvintdef", "--data-dir DIR --ext EXT DEFINITIONS",
+    "kvintdef", "--data-dir DIR --ext EXT [--force] DEFINITIONS",
     "Writes the internal total definitions KVDintrn of a store.\n"
     "DEFINITIONS: one total a line (# starts a comment):\n"
     "  total N FILE \"NAME\" value=\"FORMULA\" [when=\"FORMULA\"] [select=\"TEXT\"] [note=\"TEXT\"]\n"
     "N 1-100, FILE inventory|payroll|items|hourly|off or a one-character code, NAME up to 10\n"
-    "characters, formulas up to 50 (operators as typed: + - * / ^ = < > ( ) ≡ Θ ∩ ╪ ≤ ≥).\n"};
+    "characters, formulas up to 50 (operators as typed: + - * / ^ = < > ( ) ≡ Θ ∩ ╪ ≤ ≥).\n"
+    "A formula that fails on every record is refused (exit 2) unless --force.\n"};
 
 constexpr platform::OptionSpec kOptions[] = {
     {"data-dir", 'd', "DIR", "the store's data directory (with or without a trailing /)"},
     {"ext", 'e', "EXT", "the store extension (\"005\")"},
+    {"force", 'f', nullptr, "write formulas that fail, with a warning (they count as 0)"},
 };
+
+// The job's store files by file code, and the totals that take part.
+constexpr int kFirstFile = 1, kLastFile = 4, kTotalsComputed = 50;
+
+// The kinds of the fields of store file 1-4, as the job reads them.
+formula::FieldKinds field_kinds(int file) {
+  return [layout = storefiles::FieldLayout::load(file)](int field) {
+    return static_cast<formula::FieldKind>(type_code(layout.type(field)));
+  };
+}
+
+// The file a total is computed on (1-4), or 0 when the job never computes it.
+int computed_on(int record, const storefiles::InternalDefinition& d) {
+  if (record > kTotalsComputed || d.selection.find("NONE") != std::string::npos) return 0;
+  const int file = d.file_code - '0';
+  return file >= kFirstFile && file <= kLastFile ? file : 0;
+}
 
 struct Word {
   std::string key;  // "key" of key="text"; empty for a plain word
@@ -131,7 +153,8 @@ std::pair<int, storefiles::InternalDefinition> parse_total(const std::vector<Wor
 
 }  // namespace
 
-std::map<int, storefiles::InternalDefinition> parse_internal_definitions(const std::string& text) {
+std::map<int, storefiles::InternalDefinition> parse_internal_definitions(const std::string& text,
+                                                                         std::map<int, int>* lines) {
   std::map<int, storefiles::InternalDefinition> totals;
   std::istringstream in(text);
   std::string line;
@@ -147,8 +170,33 @@ std::map<int, storefiles::InternalDefinition> parse_internal_definitions(const s
     if (!totals.emplace(record, definition).second) {
       throw std::invalid_argument(where + ": record " + std::to_string(record) + " is defined twice");
     }
+    if (lines) (*lines)[record] = number;
   }
   return totals;
+}
+
+std::vector<std::string> formula_faults(const std::map<int, storefiles::InternalDefinition>& totals,
+                                        const std::map<int, int>& lines) {
+  std::vector<std::string> faults;
+  // One slot table per store file, filled in the job's order: record after
+  // record, the value formula before the condition.
+  std::map<int, formula::SlotTable> file_slots;
+  for (const auto& [record, d] : totals) {
+    const int file = computed_on(record, d);
+    formula::SlotTable own;
+    formula::SlotTable& slots = file != 0 ? file_slots[file] : own;
+    for (const auto& [what, text] : {std::pair<const char*, const std::string&>{"value formula", d.value_formula},
+                                     {"condition", d.condition_formula}}) {
+      const auto fault = formula::check(text, slots, file != 0 ? field_kinds(file) : formula::FieldKinds());
+      if (!fault) continue;
+      const auto line = lines.find(record);
+      faults.push_back((line != lines.end() ? "line " + std::to_string(line->second) + ": " : std::string()) +
+                       "total " + std::to_string(record) + ": the " + what + " \"" +
+                       platform::cp437_text_to_utf8(text) + "\" fails at character " + std::to_string(fault->position) +
+                       ": " + fault->reason);
+    }
+  }
+  return faults;
 }
 
 int run_kvintdef(platform::FileSystem& fs, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -167,7 +215,17 @@ int run_kvintdef(platform::FileSystem& fs, const std::vector<std::string>& args,
       err << "kvintdef: " << path << ": no such file\n";
       return 1;
     }
-    const auto totals = parse_internal_definitions(*text);
+    std::map<int, int> lines;
+    const auto totals = parse_internal_definitions(*text, &lines);
+    const bool force = line.has("force");
+    const std::vector<std::string> faults = formula_faults(totals, lines);
+    for (const std::string& fault : faults) {
+      err << "kvintdef: " << path << ": " << fault << (force ? " (written anyway: it counts as 0)" : "") << "\n";
+    }
+    if (!faults.empty() && !force) {
+      err << "kvintdef: nothing written: correct the formulas, or write them as they are with --force\n";
+      return 2;
+    }
     const int records = totals.empty() ? 0 : totals.rbegin()->first;
     std::string bytes(static_cast<std::size_t>(records) * storefiles::kInternalDefinitionLength, ' ');
     for (int r = 1; r <= records; ++r) {

@@ -53,6 +53,10 @@ TEST(InternalTotalsProgram, QueuedRunPostsAndHandsToThePostingProgram) {
     d.value_formula = "D5";
     d.condition_formula = "1";
     definitions.write(1, d);
+    // A formula that fails: posted as 0, and said once on standard error.
+    d.name = "BAD";
+    d.value_formula = "D5+";
+    definitions.write(2, d);
   }
 
   const auto result = testing::run_process({bin + "kv0int"}, fake.dir(),
@@ -69,8 +73,12 @@ TEST(InternalTotalsProgram, QueuedRunPostsAndHandsToThePostingProgram) {
   EXPECT_EQ(received.next_program, "kv0dque");
   EXPECT_EQ(received.version_tag, "6.0:00");
   storefiles::PosFile pos(fake.files(), fake.path("KVDPOS.002"));
-  ASSERT_EQ(pos.record_count(), 1);
+  ASSERT_EQ(pos.record_count(), 2);
   EXPECT_EQ(pos.read(1), (storefiles::PosTotal{"[LABOUR HRS]        ", 0, 9.25}));
+  EXPECT_EQ(pos.read(2), (storefiles::PosTotal{"[BAD       ]        ", 0, 0}));
+  const std::string reported = "store 002: internal total 2 [BAD       ]: the value formula failed";
+  ASSERT_NE(result.err.find(reported), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(reported, result.err.find(reported) + 1), std::string::npos) << result.err;
   EXPECT_FALSE(fake.has_file("KVDELOG"));
 }
 

@@ -274,6 +274,32 @@ TEST_F(InternalJobTest, TotalsAreAddressedByTheirRecordsWhateverTheirNames) {
                           {padded("file not"), 10}, {padded("CHARGE 7"), 70}, {padded("[LABOUR HRS]"), 1.5}}));
 }
 
+// A failing formula still counts as 0, and the run says so once for each
+// formula, however many records it failed on.
+TEST_F(InternalJobTest, EachFailedFormulaIsReportedOncePerRun) {
+  hourly({{0, 1}, {5, 2}, {0, 3}});
+  define({
+      definition('4', "BAD", "D5+", "1"),
+      definition('4', "PER SALE", "10/D1", "1"),
+      definition('4', "HOURS", "D5", "D1*'X'"),
+      definition('4', "FINE", "D5", "1"),
+  });
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(posted(), (std::vector<std::pair<std::string, double>>{{padded("[BAD       ]"), 0},
+                                                                   {padded("[PER SALE  ]"), 2},
+                                                                   {padded("[HOURS     ]"), 0},
+                                                                   {padded("[FINE      ]"), 6}}));
+  EXPECT_EQ(fake.diagnostics.notices,
+            (std::vector<std::string>{
+                "store 005: internal total 1 [BAD       ]: the value formula failed (malformed (unbalanced "
+                "parentheses, the byte FEh or an operator without two operands)); it counts as 0",
+                "store 005: internal total 2 [PER SALE  ]: the value formula failed (divides by zero or by a text); "
+                "it counts as 0",
+                "store 005: internal total 3 [HOURS     ]: the condition failed (multiplies, raises, ands or ors by a "
+                "text); it counts as 0",
+            }));
+}
+
 TEST_F(InternalJobTest, AStoreTakenByAnotherJobPostsNothing) {
   hourly({{10, 1}});
   define({definition('4', "HOURS", "1", "1")});

@@ -24,7 +24,9 @@ TEST_F(KvdumpInternal, DefinitionsReadBackAsTheyWereTyped) {
   fs.set("/defs.txt",
          "total 1 hourly \"LABOUR HRS\" value=\"D5\"\n"
          "total 3 items \"BURGERS, $\" value=\"D4\" when=\"D2≥100 ∩ 'x'≡D1\" select=\"ALL\" note=\"PLU 1xx\"\n");
-  ASSERT_EQ(run_kvintdef(fs, {"--data-dir", "/d/", "--ext", "005", "/defs.txt"}, out, err), 0) << err.str();
+  // The condition ands a text ((D2≥100 ∩ 'x') ≡ D1) and so always fails:
+  // written as typed all the same.
+  ASSERT_EQ(run_kvintdef(fs, {"--force", "--data-dir", "/d/", "--ext", "005", "/defs.txt"}, out, err), 0) << err.str();
   // The suite's kvdump knows the stem in any case.
   ASSERT_EQ(dump({"/d/KVDINTRN.005"}), 0) << err.str();
   EXPECT_EQ(lines_of(out.str()), (std::vector<std::string>{

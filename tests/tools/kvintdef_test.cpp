@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/memory_file_system.h"
 
@@ -89,6 +90,61 @@ TEST(IntDef, ProgramReplacesTheFileAndSwitchesOffTheGaps) {
   fs.set("/bad.txt", "total 1 hourly\n");
   EXPECT_EQ(run_kvintdef(fs, {"--data-dir", "/d/", "--ext", "005", "/bad.txt"}, out, err), 2);
   EXPECT_EQ(run_kvintdef(fs, {"--help"}, out, err), 0);
+}
+
+// A formula that fails on every record is refused with its line, the
+// character where it fails and why, and nothing is written; --force writes
+// it with a warning.
+TEST(IntDef, FormulasThatCannotWorkAreRefusedUnlessForced) {
+  struct Case {
+    std::string definitions;
+    const char* said;  // "" when the formulas are sound
+  };
+  std::string many;  // 49 totals of 10 operands on one file: the 50th runs out of slots
+  for (int r = 1; r <= 50; ++r) {
+    many += "total " + std::to_string(r) + " hourly \"T" + std::to_string(r) +
+            "\" value=\"D1+D2+D3+D4+D5+D6+D7+D8+D9+D10\" when=\"\"\n";
+  }
+  const std::vector<Case> cases = {
+      {"total 1 hourly \"H\" value=\"D5+\"\n",
+       "line 1: total 1: the value formula \"D5+\" fails at character 3: an operator without two operands"},
+      {"# sales\ntotal 2 items \"B\" value=\"D4\" when=\"(D3=1\"\n",
+       "line 2: total 2: the condition \"(D3=1\" fails at character 1: a ( without its )"},
+      {"total 1 items \"B\" value=\"D4/0\"\n", "fails at character 3: divides by zero or by a text"},
+      // Field 1 of a sales item is its name, a text.
+      {"total 1 items \"B\" value=\"2*D1\"\n", "fails at character 2: multiplies, raises, ands or ors by a text"},
+      {"total 1 items \"B\" value=\"D4≥1∩D5\"\n", ""},
+      {"total 1 items \"B\" value=\"D4/D5\"\n", ""},
+      {many.c_str(),
+       "line 50: total 50: the value formula \"D1+D2+D3+D4+D5+D6+D7+D8+D9+D10\" fails at character 28: "
+       "more than 500 operands on one store file"},
+      // Totals the job never computes on a store file have slots of their own.
+      {many.substr(many.find("total 2 ")) + "total 51 hourly \"X\" value=\"D1+D2+D3+D4+D5+D6+D7+D8+D9+D10\"\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.definitions);
+    testing::MemoryFileSystem fs;
+    fs.set("/defs.txt", c.definitions);
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {"--data-dir", "/d/", "--ext", "005", "/defs.txt"};
+    const int status = run_kvintdef(fs, args, out, err);
+    if (std::string(c.said).empty()) {
+      EXPECT_EQ(status, 0) << err.str();
+      EXPECT_EQ(err.str(), "");
+      continue;
+    }
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
+    EXPECT_FALSE(fs.get("/d/KVDINTRN.005"));
+
+    std::ostringstream forced_out, forced_err;
+    std::vector<std::string> forced = args;
+    forced.insert(forced.begin(), "--force");
+    EXPECT_EQ(run_kvintdef(fs, forced, forced_out, forced_err), 0) << forced_err.str();
+    EXPECT_NE(forced_err.str().find(std::string(c.said) + " (written anyway: it counts as 0)"), std::string::npos)
+        << forced_err.str();
+    EXPECT_TRUE(fs.get("/d/KVDINTRN.005"));
+  }
 }
 
 }  // namespace
