@@ -23,6 +23,8 @@ std::optional<std::string> block_poll_day(const Block& block) {
 std::string flags_poll_day(const std::string& flags) {
   if (flags.size() < kPollDayAt + kPollDayLength) return "";
   const std::string day = flags.substr(kPollDayAt, kPollDayLength);
+  // The zeros of flags cleared without a day are no day.
+  if (day == std::string(kPollDayLength, '0')) return "";
   return std::all_of(day.begin(), day.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) ? day : "";
 }
 

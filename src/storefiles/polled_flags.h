@@ -26,7 +26,8 @@ inline constexpr std::size_t kPollDayLength = 8;
 // the call number alone.
 std::optional<std::string> block_poll_day(const Block& block);
 
-// The poll day written into the flags, or "" when they carry none.
+// The poll day written into the flags, or "" when they carry none (eight
+// zeros are flags cleared without a day).
 std::string flags_poll_day(const std::string& flags);
 // Writes the poll day into the flags, first making them 60 characters.
 void stamp_poll_day(std::string& flags, const std::string& day);
