@@ -167,8 +167,7 @@ PollList PollerJob::read_poll_list() {
 // received), and the call ends unsuccessful with the cause.
 void PollerJob::refuse_empty_list() {
   const std::string cause = no_table_cause(entries_, index_new_, block().labour_option == "Y");
-  log_.line("    No tables to poll: " + cause + " - Timer: " + item(line_.elapsed()));
-  show_at(screen(), 13, 8, "No tables to poll");
+  line_.report("No tables to poll: " + cause);
   block().poll_result = "N";
   failure_cause_ = "store " + block().store_ext + ": " + cause + " (poll set-up KVD055." + block().store_ext + ")";
   dialogue_.logoff(block().poll_result);
