@@ -29,6 +29,33 @@ void require_register_tables(Job& job) {
   throw RunError(*problem == "missing" ? kFileNotFound : kInputPastEnd, reason);
 }
 
+std::string numbers_text(const std::vector<int>& tables) {
+  std::string out;
+  for (int t : tables) out += (out.empty() ? "" : " ") + std::to_string(t);
+  return out;
+}
+
+// The tables this day's poll received. The ones of the poll list it did not
+// receive are listed and never converted; a run that would convert no table
+// at all stops before it writes anything: posting the day's totals from
+// nothing would book a day of zeros.
+TableSelection this_days_tables(Job& job) {
+  const Block& b = job.block();
+  TableSelection selection = select_tables(job.fs(), b, b.data_dir, b.store_ext);
+  if (!selection.active) return selection;
+  const std::string poll = "the poll of " + selection.poll_day;
+  const auto missing = selection.not_received();
+  if (!missing.empty())
+    job.screen().print_line("Tables not received by " + poll + ", not converted: " + numbers_text(missing));
+  for (int t : converted_tables())
+    if (selection.received_table(t)) return selection;
+  const std::string reason = "no register table to convert: " + poll + " received none of store " + b.store_ext +
+                             (missing.empty() ? "" : " (not received: " + numbers_text(missing) + ")");
+  job.screen().print_line(reason);
+  job.operation_marker = std::string(kRevisionLabel) + "," + reason;
+  throw RunError(kFileNotFound, reason);
+}
+
 // What a run killed on the store left: a swap under way is finished, the
 // hold files of a run that never got there are removed. True when it was a
 // conversion that had got to its end: it counts, and is not made twice.
@@ -104,6 +131,7 @@ void ConvertJob::body() {
   stmt(130, [&] { weekday = conversion_weekday(b.conversion_date, clock().now().year); });
   stmt(140, [&] { run_ = std::make_unique<ConvertRun>(*this, *changes_, b.data_dir, b.store_ext, weekday); });
   if (!run_) return;
+  stmt(150, [&] { run_->select_tables(this_days_tables(*this)); });
   if (b.labour_option == "Y") run_payroll_phase(*run_);
   run_hourly_phase(*run_);
   run_counter_phase(*run_);

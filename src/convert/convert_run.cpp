@@ -1,5 +1,7 @@
 #include "convert/convert_run.h"
 
+#include <cstdlib>
+
 #include "base/picture.h"
 #include "storefiles/store_path.h"
 
@@ -18,7 +20,15 @@ std::string ConvertRun::path(const std::string& stem) const {
   return storefiles::store_file_path(data_dir_, stem, store_ext_);
 }
 
+namespace {
+
+// "dat005", "datp034": the table number is the stem's last three digits.
+int table_of(const std::string& stem) { return stem.size() >= 3 ? std::atoi(stem.c_str() + stem.size() - 3) : -1; }
+
+}  // namespace
+
 TableFile ConvertRun::open_table(const std::string& stem, int record_chars) {
+  if (!received(table_of(stem))) return TableFile();
   return TableFile(fs(), path(stem), record_chars);
 }
 

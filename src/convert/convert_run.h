@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "convert/table_file.h"
+#include "convert/table_selection.h"
 #include "convert/text_buffer.h"
 #include "frame/job.h"
 #include "storefiles/possub.h"
@@ -51,8 +52,12 @@ class ConvertRun {
 
   // data directory + stem + "." + store extension.
   std::string path(const std::string& stem) const;
-  // Opens a table file with records of `record_chars` characters.
+  // Opens a table file with records of `record_chars` characters. A table
+  // this day's poll did not receive reads as an empty table, whatever file
+  // an earlier day left.
   TableFile open_table(const std::string& stem, int record_chars);
+  void select_tables(TableSelection selection) { selection_ = std::move(selection); }
+  bool received(int table) const { return selection_.received_table(table); }
 
   // Creates (or empties) the text file data directory + stem + "." +
   // store extension; it stays open until the job closes its files.
@@ -76,6 +81,7 @@ class ConvertRun {
   std::string store_ext_;
   int weekday_;
   storefiles::TableIndex index_;
+  TableSelection selection_;
   storefiles::PosTotals pos_;
   // POSSUB's arguments are the job's own variables, and it changes them.
   std::string post_name_;

@@ -19,6 +19,9 @@ std::string total_name(const std::string& descriptor, std::int64_t record) {
 }  // namespace
 
 void run_counter_phase(ConvertRun& run) {
+  // Without this day's table 5 the counters and the non-resettable total
+  // would be posted as 0.
+  if (!run.received(kTable)) return;
   TableFile table;
   run.stmt(3000, [&] {
     run.mark_pos_update();

@@ -186,6 +186,9 @@ class EmployeeLookup {
 
 void run_payroll_phase(ConvertRun& run) {
   run.stmt(1000, [&] { run.show("Payroll"); });
+  // Without this day's employees the phase would read the index's record
+  // count of empty employees.
+  if (!run.received(kEmployeeTable)) return;
   const RateTable rates = load_rates(run);
 
   TableFile table;

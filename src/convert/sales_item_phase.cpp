@@ -140,7 +140,7 @@ void plain_plus(ConvertRun& run, SalesItems& items) {
   run.stmt(5100, [&] {
     descriptors = open_register_table(run, 16, descriptors_entry);
     totals_entry = run.index().lookup(60);
-    usable = usable_totals(totals_entry);
+    usable = usable_totals(totals_entry) && run.received(16) && run.received(60);
     if (usable) totals = open_register_table(run, 60, totals_entry);
   });
   if (!usable) return;
@@ -175,7 +175,7 @@ void one_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifie
   run.stmt(5200, [&] {
     descriptors = open_register_table(run, 17, descriptors_entry);
     totals_entry = run.index().lookup(61);
-    usable = usable_totals(totals_entry);
+    usable = usable_totals(totals_entry) && run.received(17) && run.received(61);
     if (usable) totals = open_register_table(run, 61, totals_entry);
   });
   if (!usable) return;
@@ -221,7 +221,7 @@ void two_level_plus(ConvertRun& run, SalesItems& items, const TableFile& modifie
   run.stmt(5400, [&] {
     descriptors = open_register_table(run, 18, descriptors_entry);
     totals_entry = run.index().lookup(62);
-    usable = usable_totals(totals_entry);
+    usable = usable_totals(totals_entry) && run.received(18) && run.received(62);
     if (usable) totals = open_register_table(run, 62, totals_entry);
   });
   if (!usable) return;

@@ -25,6 +25,32 @@ PollList build_poll_list(const std::array<int, storefiles::kPollListEntries>& en
   return list;
 }
 
+bool lists_a_table(const PollList& list) {
+  for (int t : list.tables)
+    if (t >= 1 && t <= 80) return true;
+  return false;
+}
+
+std::string no_table_cause(const std::array<int, storefiles::kPollListEntries>& entries, bool index_new, bool labour) {
+  const int first = index_new ? 1 : 16;
+  const int last = labour ? 34 : 30;
+  auto has_table = [&](int from, int to) {
+    for (int p = from; p <= to; ++p) {
+      const int t = entries[static_cast<std::size_t>(p - 1)];
+      if (t >= 1 && t <= 80) return true;
+    }
+    return false;
+  };
+  std::string cause = "the poll list has no tables ";
+  if (first == 16 && last == 34)
+    cause += "from entry 16 on";
+  else
+    cause += "in entries " + std::to_string(first) + "-" + std::to_string(last);
+  if (!index_new && has_table(1, 15)) cause += "; entries 1-15 are fetched only when the table index is built";
+  if (!labour && has_table(31, 34)) cause += "; entries 31-34 are fetched only with the labour option Y";
+  return cause;
+}
+
 std::vector<FetchStep> fetch_order(const PollList& list) {
   std::vector<FetchStep> steps;
   bool table0_listed = false;

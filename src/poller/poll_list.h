@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "storefiles/poll_setup.h"
@@ -27,6 +28,15 @@ struct PollList {
 // 16..30 (16..34 with the labour option "Y"). With a new index zero entries
 // count as table 0 until the first table number; otherwise they are skipped.
 PollList build_poll_list(const std::array<int, storefiles::kPollListEntries>& entries, bool index_new, bool labour);
+
+// True when the list names a register table (1-80) to fetch: a call
+// without one fetches nothing and would report a day it never received.
+bool lists_a_table(const PollList& list);
+
+// Why a list names no table, in words for the person who keeps the poll
+// list: "the poll list has no tables from entry 16 on; entries 1-15 are
+// fetched only when the table index is built".
+std::string no_table_cause(const std::array<int, storefiles::kPollListEntries>& entries, bool index_new, bool labour);
 
 // One step of the fetch loop: table `table` and its position in the
 // polled-table flags. The position is the table's set-up entry (table 0:

@@ -10,6 +10,7 @@
 #include "poller/poll_files.h"
 #include "poller/poll_screen.h"
 #include "storefiles/poll_setup.h"
+#include "storefiles/polled_flags.h"
 #include "storefiles/store_path.h"
 #include "storefiles/table_index.h"
 #include "wire/framing.h"
@@ -22,8 +23,6 @@ bool retryable(int number) {
   return number == kDeviceTimeout || number == kDeviceFault || number == kDeviceIoError ||
          number == kCommBufferOverflow;
 }
-
-constexpr std::size_t kFlagLength = 60;
 
 }  // namespace
 
@@ -54,8 +53,7 @@ void PollerJob::body() {
 
 void PollerJob::call() {
   auto& row = store_row();
-  if (val(row[1]) == 1)
-    block().polled_flags[static_cast<std::size_t>(block().store_number)] = std::string(kFlagLength, '0');
+  settle_flags(val(row[1]) == 1);
   open_port();
   block().store_ext = row[7];
   block().poll_result.clear();
@@ -65,6 +63,20 @@ void PollerJob::call() {
   draw_status_box(screen());
   connect();
   run_dialogue();
+}
+
+void PollerJob::settle_flags(bool first_call) {
+  Text& flags = block().polled_flags[static_cast<std::size_t>(block().store_number)];
+  const auto day = storefiles::block_poll_day(block());
+  // Marks of another poll day are not this day's: a call that was cut off
+  // (a kill, a power cut) never wrote its block back, so the block still
+  // holds the flags of the last call that did.
+  const bool stale = day && storefiles::flags_poll_day(flags) != *day;
+  if (stale && !first_call && env().diagnostics)
+    env().diagnostics->notice("store " + store_row()[7] + ": the polled-table flags are not of the poll of " + *day +
+                              " (a call of another day, or one that was cut off, left them): every table is fetched");
+  if (first_call || stale) flags = std::string(storefiles::kFlagLength, '0');
+  if (day) storefiles::stamp_poll_day(flags, *day);
 }
 
 std::array<Text, kStoreFields>& PollerJob::store_row() {
@@ -121,6 +133,10 @@ void PollerJob::run_dialogue() {
   if (index_new_) write_index(dialogue_.build_index());
   const PollList list = read_poll_list();
   show_poll_list(list);
+  if (!lists_a_table(list)) {
+    refuse_empty_list();
+    return;
+  }
   try {
     fetch_tables(list);
     if (list.end_of_day && block().poll_result != "N") dialogue_.end_of_day();
@@ -140,10 +156,21 @@ void PollerJob::write_index(const std::vector<std::string>& records) {
 PollList PollerJob::read_poll_list() {
   std::array<char, storefiles::kSetupRecordLength> record{};
   stmt(500, [&] { setup_->read(storefiles::kPollListRecord, record.data()); });
-  const PollList list =
-      build_poll_list(storefiles::poll_list_entries(record.data()), index_new_, block().labour_option == "Y");
+  entries_ = storefiles::poll_list_entries(record.data());
+  const PollList list = build_poll_list(entries_, index_new_, block().labour_option == "Y");
   setup_.reset();
   return list;
+}
+
+// A list with no table is a set-up fault, not a poll: nothing is fetched,
+// the end-of-day is not asked for (the register would clear a day nobody
+// received), and the call ends unsuccessful with the cause.
+void PollerJob::refuse_empty_list() {
+  const std::string cause = no_table_cause(entries_, index_new_, block().labour_option == "Y");
+  line_.report("No tables to poll: " + cause);
+  block().poll_result = "N";
+  failure_cause_ = "store " + block().store_ext + ": " + cause + " (poll set-up KVD055." + block().store_ext + ")";
+  dialogue_.logoff(block().poll_result);
 }
 
 void PollerJob::show_poll_list(const PollList& list) {

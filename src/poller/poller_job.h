@@ -36,12 +36,15 @@ class PollerJob : public Job {
 
  private:
   void call();
+  // The store's flags as this call may trust them, stamped with its poll day.
+  void settle_flags(bool first_call);
   void open_port();
   void connect();
   void open_poll_files();
   void run_dialogue();
   void write_index(const std::vector<std::string>& records);
   PollList read_poll_list();
+  void refuse_empty_list();
   void show_poll_list(const PollList& list);
   void fetch_tables(const PollList& list);
   int indexed_byte_count(int table);
@@ -62,6 +65,7 @@ class PollerJob : public Job {
   std::unique_ptr<platform::RecordFile> index_;
   std::unique_ptr<platform::RecordFile> setup_;
   bool index_new_ = false;
+  std::array<int, storefiles::kPollListEntries> entries_{};  // the poll set-up's list
   int speed_fallbacks_ = 0;
   bool completing_ = false;
   std::string failure_cause_;  // why the call failed, for the diagnostics

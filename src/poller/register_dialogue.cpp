@@ -83,9 +83,10 @@ void RegisterDialogue::logon(int& speed_fallbacks) {
       const std::string reply = line_.read_register_line(3);
       if (reply.empty()) {
         show_at(screen_, 9, 8, "No response to ZAD.");
-      } else if (reply[0] != 'T' || !wire::valid_reply(reply)) {
-        // A logon reply with a wrong checksum is line noise, not the
-        // register's answer.
+      } else if (reply[0] != 'T') {
+        // The logon reply is taken on its first character alone, checksum
+        // or not: registers answer it that way. Every later reply must
+        // carry its checksum.
         log_.line("Invalid Logon Message: " + peer_text(reply));
         show_at(screen_, 9, 8, "Invalid Logon Message Received: " + peer_text(reply, 41));
       } else {

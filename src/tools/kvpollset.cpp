@@ -64,6 +64,14 @@ int run_kvpollset(platform::FileSystem& fs, const std::vector<std::string>& args
     err << "kvpollset: " << e.what() << "\n";
     return 1;
   }
+  // The poller reads entries 1-15 only on a call that builds the table
+  // index: a list kept there is fetched once, then never again.
+  bool later_entries = false;
+  for (std::size_t i = 15; i < tables.size(); ++i) later_entries |= tables[i] >= 1 && tables[i] <= 80;
+  if (!later_entries)
+    err << "kvpollset: warning: entries 16-34 of the poll list of store " << ext
+        << " hold no table; entries 1-15 are fetched only when the table index is built, so every later call "
+           "fetches nothing (15 \"-\" before the tables start them at entry 16)\n";
   return 0;
 }
 

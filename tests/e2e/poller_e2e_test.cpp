@@ -177,8 +177,9 @@ TEST_F(PollerProcess, SecondCallSkipsReceivedAndEmptyTables) {
 }
 
 TEST_F(PollerProcess, LogonFallsBackTo1200Baud) {
+  add_table(16, 20);
   write_index();
-  set_poll_list({});
+  set_poll_list({{16, 16}});
   poll({"--mode", "direct", "--fault", "no-answer-2400"});
   EXPECT_EQ(block.poll_result, "Y");
   EXPECT_THAT(result.out, HasSubstr("1200 Baud"));

@@ -121,5 +121,25 @@ TEST_F(StoreLockE2E, AStoreThatStaysTakenStopsTheSecondJobWithAClearMessage) {
   EXPECT_EQ(hours(kEmployees), 1.0f);
 }
 
+// An extension that is a bad file name stops every job that locks the store
+// with the bad file name (64), before any lock file is looked for.
+TEST_F(StoreLockE2E, AnExtensionThatIsABadFileNameIsError64InEveryJob) {
+  Block block = load_block(fake.files(), fake.path("KVBLOCK1"));
+  block.store_table[5][7] = "0/5";
+  block.poll_date = "0507";
+  block.year_text = "1988";
+  save_block(fake.files(), fake.path("KVBLOCK1"), block);
+  for (const char* program : {"kv0dncr3", "kv0close", "kv0fin4", "kv0int"}) {
+    SCOPED_TRACE(program);
+    if (fake.has_file("KVDELOG")) std::filesystem::remove(fake.path("KVDELOG"));
+    testing::run_process({testing::bin_path(program)}, fake.dir(),
+                         {{"KV_BLOCK", fake.path("KVBLOCK1")}, {"KV_KEYS", ""}});
+    const std::string log = fake.has_file("KVDELOG") ? fake.read_file("KVDELOG") : "";
+    // The job's own error comes first (the posting and the internal totals
+    // then hand on to programs this directory does not have).
+    EXPECT_EQ(log.substr(0, log.find('\n')).find("ERROR   64"), 15u) << log;
+  }
+}
+
 }  // namespace
 }  // namespace kv

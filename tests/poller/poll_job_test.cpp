@@ -311,14 +311,105 @@ TEST_F(Poll, LabourPositionsNeedTheLabourOption) {
   EXPECT_TRUE(log_has("    Tables to poll:  "));
 }
 
-TEST_F(Poll, EmptyListStillLogsOnAndOff) {
+// A call whose list names no table fetches nothing and would report a day
+// it never received: a set-up fault, with its cause in the log and the
+// diagnostics. It logs off and never asks for the end-of-day.
+struct EmptyList {
+  const char* name;
+  std::map<int, int> entries;
+  bool labour;
+  const char* cause;
+};
+
+class EmptyLists : public PollFixture, public ::testing::WithParamInterface<EmptyList> {};
+
+TEST_P(EmptyLists, AreASetUpFault) {
+  add_table(5, 20);
+  add_table(16, 20);
   write_index();
-  set_poll_list({});
+  set_poll_list(GetParam().entries);
+  if (GetParam().labour) block.labour_option = "Y";
   run();
   EXPECT_EQ(log_count("    Polling Table"), 0);
+  EXPECT_TRUE(log_has(std::string("    No tables to poll: ") + GetParam().cause + " - Timer: # ")) << comm_log();
   EXPECT_EQ(wire().substr(wire().size() - 8), "C43\rQ51\r");
+  EXPECT_FALSE(event("end-of-day performed"));
+  EXPECT_EQ(block.poll_result, "N");
+  EXPECT_EQ(last_log_line(), kFailure);
+  ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
+  EXPECT_THAT(fake.diagnostics.failures[0], HasSubstr(GetParam().cause));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Poll, EmptyLists,
+    ::testing::Values(
+        EmptyList{"KeptInEntries1To5",
+                  {{1, 5}, {2, 16}, {3, 25}, {4, 31}, {5, 60}},
+                  true,
+                  "the poll list has no tables from entry 16 on; entries 1-15 are fetched only when the table index "
+                  "is built"},
+        EmptyList{"Nothing", {}, false, "the poll list has no tables in entries 16-30"},
+        EmptyList{"OnlyTheEndOfDay", {{16, 99}}, true, "the poll list has no tables from entry 16 on"},
+        EmptyList{"LabourTablesWithoutTheOption",
+                  {{31, 31}},
+                  false,
+                  "the poll list has no tables in entries 16-30; entries 31-34 are fetched only with the labour "
+                  "option Y"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Flags hold the poll day they were written for. A call trusts only marks
+// of its own poll day: a call cut off by a kill or a power cut never wrote
+// its block back, and the block still holds an earlier day's marks.
+struct EarlierMarks {
+  const char* name;
+  std::string flags;
+  bool trusted;
+};
+
+std::string stamped(std::string flags, const std::string& day) {
+  flags.replace(40, 8, day);
+  return flags;
+}
+
+class EarlierFlags : public PollFixture, public ::testing::WithParamInterface<EarlierMarks> {};
+
+TEST_P(EarlierFlags, AreTrustedOnlyForTheirOwnPollDay) {
+  add_table(16, 20);
+  add_table(17, 20);
+  write_index();
+  set_poll_list({{16, 16}, {17, 17}});
+  block.poll_date = "0104";
+  block.year_text = "1988";
+  row()[1] = "2";
+  block.polled_flags[1] = GetParam().flags;
+  fake.write_file("DAT016.001", "EARLIER");
+  run();
   EXPECT_EQ(block.poll_result, "Y");
-  EXPECT_EQ(last_log_line(), kSuccess);
+  EXPECT_EQ(log_has("    Skipping Table 016; Already polled - Timer: # "), GetParam().trusted);
+  EXPECT_EQ(fake.read_file("DAT016.001"), GetParam().trusted ? "EARLIER" : table_hex(16, 20));
+  EXPECT_EQ(flags(), stamped(marked({16, 17}), "19880104"));
+  EXPECT_EQ(fake.diagnostics.notices.size(), GetParam().trusted ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Poll, EarlierFlags,
+                         ::testing::Values(EarlierMarks{"OfThisPollDay", stamped(marked({16}), "19880104"), true},
+                                           EarlierMarks{"OfThePollDayBefore", stamped(marked({16}), "19880103"), false},
+                                           EarlierMarks{"OfAPollerThatKeptNoDay", marked({16}), false},
+                                           EarlierMarks{"AllMarked", std::string(60, 'X'), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first call of a poll day writes the day into the flags it clears, so
+// that the second call of the same day can trust them.
+TEST_F(Poll, FirstCallStampsItsPollDay) {
+  add_table(16, 20);
+  write_index();
+  set_poll_list({{16, 16}});
+  block.poll_date = "0104";
+  block.year_text = "1988";
+  block.polled_flags[1] = stamped(std::string(60, 'X'), "19880104");
+  run();
+  EXPECT_EQ(log_count("    Skipping Table 016"), 0);
+  EXPECT_EQ(flags(), stamped(marked({16}), "19880104"));
 }
 
 TEST_F(Poll, LogonFallsBackTo1200Baud) {
@@ -337,8 +428,9 @@ TEST_F(Poll, LogonFallsBackTo1200Baud) {
 }
 
 TEST_F(Poll, SerialPortTwoAndItsOptions) {
+  add_table(16, 20);
   write_index();
-  set_poll_list({});
+  set_poll_list({{16, 16}});
   block.serial_port = "3";
   block.serial_options = ",RS,CS0";
   run();
@@ -559,8 +651,9 @@ TEST_F(Poll, AFailedCallSaysWhyOnItsDiagnostics) {
 }
 
 TEST_F(Poll, FailedHandOffEndsWithStatusOne) {
+  add_table(16, 20);
   write_index();
-  set_poll_list({});
+  set_poll_list({{16, 16}});
   fake.launcher.fail_next(2);
   fake.chdir_into();
   EXPECT_EQ(run(), 1);

@@ -131,18 +131,42 @@ TEST_F(Dialogue, SequenceNumbersWrapAfter99) {
   EXPECT_EQ(dialogue.block_count(), 101);
 }
 
-// A logon reply with a wrong checksum is line noise, not the register's
-// answer: the logon is sent again.
-TEST_F(Dialogue, LogonReplyNeedsItsChecksum) {
+// The logon reply is taken on its first character alone, with a wrong
+// checksum or none: registers answer the logon that way. A reply of another
+// type is not a logon, whatever its checksum.
+struct LogonReply {
+  const char* name;
+  std::string reply;
+  bool accepted;
+};
+
+class LogonReplies : public Dialogue, public ::testing::WithParamInterface<LogonReply> {};
+
+TEST_P(LogonReplies, AreJudgedByTheirFirstCharacter) {
   const std::string logon = wire::framed(wire::logon_body("4817302651"));
-  port.reply_to(logon, "TXYZZ\r");
-  port.reply_to(logon, wire::framed("T0001"), 0.05);
+  port.on_write([&](testing::FakeSerialPort& p, std::string_view bytes) {
+    if (bytes == logon) p.feed_after(0.05, GetParam().reply + "\r");
+  });
   int fallbacks = 0;
-  dialogue.logon(fallbacks);
-  EXPECT_EQ(fallbacks, 0);
-  EXPECT_EQ(port.written(), logon + logon);
-  EXPECT_NE(comm_log().find("Invalid Logon Message: TXYZZ\r\n"), std::string::npos);
+  if (GetParam().accepted) {
+    dialogue.logon(fallbacks);
+    EXPECT_EQ(port.written(), logon);  // the first reply logs on
+    EXPECT_EQ(comm_log().find("Invalid Logon Message"), std::string::npos);
+    EXPECT_NE(comm_log().find("    Logon Successful - Timer: "), std::string::npos);
+  } else {
+    EXPECT_THROW(dialogue.logon(fallbacks), PollFailure);
+    EXPECT_EQ(fallbacks, 2);  // six tries at each speed
+    EXPECT_NE(comm_log().find("Invalid Logon Message: " + GetParam().reply + "\r\n"), std::string::npos);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialogue, LogonReplies,
+                         ::testing::Values(LogonReply{"WrongChecksum", "T0001ZZ", true},
+                                           LogonReply{"NoChecksum", "T", true},
+                                           LogonReply{"RightChecksum", "T0001" + wire::message_checksum("T0001"), true},
+                                           LogonReply{"Refusal", "P00ACCESS DENIED2B", false},
+                                           LogonReply{"AcknowledgeInstead", "H48", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What the register sends goes into the log as printable text of bounded
 // length, however long or raw the line.

@@ -34,5 +34,31 @@ TEST(Kvpollset, UsageErrorsGiveTwo) {
   }
 }
 
+// A list kept in entries 1-15 is fetched only by the call that builds the
+// table index: the set-up is written, with a warning.
+TEST(Kvpollset, WarnsWhenEntriesFrom16HoldNoTable) {
+  const std::vector<std::string> first15(15, "-");
+  struct Case {
+    std::vector<std::string> tables;
+    bool warns;
+  };
+  auto with_first15 = [&](std::vector<std::string> more) {
+    std::vector<std::string> all = first15;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  for (const Case& c : {Case{{"5", "16", "25", "31", "60"}, true}, Case{with_first15({"99"}), true}, Case{{}, true},
+                        Case{with_first15({"5", "25"}), false}, Case{with_first15({"-", "-", "16"}), false}}) {
+    std::vector<std::string> args = {"--data-dir", "/d", "--ext", "001"};
+    args.insert(args.end(), c.tables.begin(), c.tables.end());
+    testing::MemoryFileSystem fs;
+    std::ostringstream out, err;
+    EXPECT_EQ(run_kvpollset(fs, args, out, err), 0) << err.str();
+    EXPECT_TRUE(fs.get("/d/KVD055.001"));
+    EXPECT_EQ(err.str().find("entries 16-34 of the poll list of store 001 hold no table") != std::string::npos, c.warns)
+        << c.tables.size() << " tables: " << err.str();
+  }
+}
+
 }  // namespace
 }  // namespace kv::tools
