@@ -34,6 +34,9 @@ struct StoreNight {
   }
 };
 
+// "1 store", "3 stores".
+std::string count_text(int n, const std::string& noun);
+
 // "finished", "finished, see KVDELOG", "not finished: why".
 std::string store_state_text(const NightConfig& config, const StoreNight& store);
 std::string night_summary(const NightConfig& config, const std::vector<StoreNight>& stores);

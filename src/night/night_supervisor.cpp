@@ -1,6 +1,7 @@
 #include "night/night_supervisor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <limits>
@@ -8,6 +9,7 @@
 #include "base/run_error.h"
 #include "frame/block_file.h"
 #include "night/night_journal.h"
+#include "night/night_settings_check.h"
 #include "night/night_summary.h"
 #include "platform/files/locked_files.h"
 #include "report/day_totals.h"
@@ -79,13 +81,13 @@ class Night {
     platform::make_directories(dir_);
     auto lock = platform::take_lock(dir_ + "night.lock", kLockWait);
     if (!lock) {
-      host_.out << "kv0dque: the night in " << dir_ << " is still running (its lock is taken)\n";
+      host_.err() << "kv0dque: the night in " << dir_ << " is still running (its lock is taken)\n";
       return kNightBadSettings;
     }
     started_ = true;
     const bool again = host_.fs.exists(journal(), platform::PathMode::Exact);
     log(std::string(again ? "night started again" : "night started") + ": stores " + store_list() + ", " +
-        std::to_string(lines_.size()) + (lines_.size() == 1 ? " line" : " lines"));
+        count_text(static_cast<int>(lines_.size()), "line"));
     if (again) replay();
     loop();
     for (auto& s : stores_) {
@@ -144,7 +146,7 @@ class Night {
   std::string finished_count() const {
     int n = 0;
     for (const auto& s : stores_) n += s.finished(config_) ? 1 : 0;
-    return std::to_string(n) + " of " + std::to_string(stores_.size()) + " stores finished";
+    return std::to_string(n) + " of " + count_text(static_cast<int>(stores_.size()), "store") + " finished";
   }
 
   StoreNight& store(int number) {
@@ -298,7 +300,11 @@ class Night {
   // The summary's figures of the store: its day's hours summed.
   void note_figures(StoreNight& s, const StoreDay& day, const std::string& polled_flags) {
     const DayTotals totals = day_totals(day);
-    StoreFigures figures{totals.net_sales, totals.transactions, totals.labour_hours, totals.labour_cost,
+    // In cents, as the state log keeps them: a night started again compares
+    // what it reads back with what it finds.
+    auto cents = [](double v) { return std::round(v * 100) / 100; };
+    StoreFigures figures{cents(totals.net_sales), std::round(totals.transactions), cents(totals.labour_hours),
+                         cents(totals.labour_cost),
                          static_cast<int>(std::count(polled_flags.begin(), polled_flags.end(), 'X'))};
     if (!s.has_figures || !(figures == s.figures)) log(figures_line(s.store, figures));
     s.figures = figures;
@@ -600,27 +606,18 @@ int run_night(NightHost& host, const NightConfig& given) {
   const auto today = host.clock.now();
   if (config.poll_date.empty()) config.poll_date = two_digits(today.month) + two_digits(today.day);
   if (config.year_text.empty()) config.year_text = std::to_string(today.year);
-  Block installation;
-  std::vector<int> stores;
-  try {
-    if (!host.fs.exists(config.block_path, platform::PathMode::Exact))
-      throw ConfigError("no block file " + config.block_path);
-    installation = load_block(host.fs, config.block_path);
-    stores = night_stores(config, installation);
-  } catch (const ConfigError& e) {
-    host.out << "kv0dque: " << e.what() << "\n";
-    return kNightBadSettings;
-  } catch (const BlockFileError& e) {
-    host.out << "kv0dque: " << config.block_path << ":" << e.line() << ": " << e.what() << "\n";
+  CheckedNight checked = check_night_settings(config, host.fs, host.processes);
+  if (!checked.faults.empty()) {
+    for (const auto& f : checked.faults) host.err() << "kv0dque: " << fault_text(f) << "\n";
     return kNightBadSettings;
   }
-  Night night(host, config, std::move(installation), stores);
+  Night night(host, config, std::move(checked.installation), checked.stores);
   try {
     return night.run();
   } catch (const RunError& e) {
     // The night's own files failed it (a full disk, a lost directory): what
     // it had recorded stands, and the same command goes on from there.
-    host.out << "kv0dque: " << e.what() << "\n";
+    host.err() << "kv0dque: " << e.what() << "\n";
     return night.started() ? kNightUnfinished : kNightBadSettings;
   }
 }

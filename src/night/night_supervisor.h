@@ -34,6 +34,8 @@ struct NightHost {
   std::ostream& out;         // progress and the summary
   bool pass_clock = false;   // KV_NOW was set: each step starts at the suite's time
   std::string default_line;  // KV_COM1 of the environment, for a night without lines
+  std::ostream* errors = nullptr;  // the night's own error messages; nullptr: `out`
+  std::ostream& err() const { return errors ? *errors : out; }
 };
 
 // Exit statuses a scheduler acts on.
@@ -41,8 +43,9 @@ constexpr int kNightFinished = 0;
 constexpr int kNightUnfinished = 1;
 constexpr int kNightBadSettings = 2;
 
-// Runs (or, with its state log there, goes on with) the night. A setting
-// the night cannot use is reported on `out` and gives kNightBadSettings.
+// Runs (or, with its state log there, goes on with) the night. Every
+// setting is checked first: each one the night cannot use is a line on
+// err(), and the night gives kNightBadSettings with nothing run.
 int run_night(NightHost& host, const NightConfig& config);
 
 // The night's own directory: night_dir/YYYYMMDD/.

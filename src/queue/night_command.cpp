@@ -5,7 +5,9 @@
 
 #include "base/run_error.h"
 #include "frame/block_file.h"
+#include "night/night_settings_check.h"
 #include "night/night_supervisor.h"
+#include "platform/files/file_kind.h"
 #include "platform/process/processes.h"
 
 namespace kv::tools {
@@ -19,22 +21,29 @@ int run_night_command(const std::string& config_path) {
     return night::kNightBadSettings;
   }
   platform::Env& env = system->env();
-  night::NightConfig config;
+  night::NightSettings settings;
   try {
-    auto text = env.fs->read_file(config_path, platform::PathMode::Exact);
-    if (!text) {
-      std::cerr << "kv0dque: no night settings file " << config_path << "\n";
+    if (platform::file_kind(config_path) != platform::FileKind::Regular) {
+      std::cerr << "kv0dque: no night settings file " << config_path
+                << " (a text file of key = value lines, see demo/night.conf)\n";
       return night::kNightBadSettings;
     }
-    config = night::parse_night_config(*text);
-  } catch (const night::ConfigError& e) {
-    std::cerr << "kv0dque: " << config_path << ": " << e.what() << "\n";
-    return night::kNightBadSettings;
+    auto text = env.fs->read_file(config_path, platform::PathMode::Exact);
+    settings = night::read_night_settings(text ? *text : "", config_path);
   } catch (const RunError& e) {
     std::cerr << "kv0dque: " << config_path << ": " << e.what() << "\n";
     return night::kNightBadSettings;
   }
   auto processes = platform::make_posix_processes();
+  if (!settings.faults.empty()) {
+    // Every fault at once: the ones of the file's lines, then what the
+    // values that could be read lead to.
+    for (const auto& f : settings.faults) std::cerr << "kv0dque: " << night::fault_text(f) << "\n";
+    for (const auto& f : night::check_night_settings(settings.config, *env.fs, *processes).faults)
+      std::cerr << "kv0dque: " << night::fault_text(f) << "\n";
+    return night::kNightBadSettings;
+  }
+  const night::NightConfig& config = settings.config;
   const char* com1 = std::getenv("KV_COM1");
   night::NightHost host{*env.fs,
                         *env.clock,
@@ -42,7 +51,8 @@ int run_night_command(const std::string& config_path) {
                         *env.diagnostics,
                         std::cout,
                         env.pass_clock,
-                        com1 && *com1 ? com1 : "/dev/ttyS0"};
+                        com1 && *com1 ? com1 : "/dev/ttyS0",
+                        &std::cerr};
   return night::run_night(host, config);
 }
 

@@ -415,7 +415,7 @@ TEST(NightConfigFile, ReadsEverySettingAndNamesTheLineOfAFault) {
            {"colour = blue", "unknown setting colour"},
            {"just words", "no '='"},
            {"store_lines = 3", "store_lines takes STORE:LINE pairs"},
-           {"lines = a b\nstore_lines = 3:3", "store 3 on line 3, of 2"}}) {
+           {"lines = /dev/ttyS0 /dev/ttyS1\nstore_lines = 3:3", "store 3 on line 3, of 2"}}) {
     try {
       parse_night_config(text);
       ADD_FAILURE() << text;

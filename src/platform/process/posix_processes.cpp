@@ -107,6 +107,10 @@ class PosixProcesses : public Processes {
 
   void kill(int pid) override { ::kill(pid, SIGKILL); }
 
+  std::string find_program(const std::string& program_dir, const std::string& name) override {
+    return program_path(program_dir, name);
+  }
+
  private:
   static void add(timespec& t, double seconds) {
     if (!(seconds > 0)) return;
