@@ -48,13 +48,14 @@ void NightProgress::event(const std::string& line) {
 }
 
 void NightProgress::poll_started(int store, int call, int line, const std::string& comm_log,
-                                 const std::string& transcript, double now) {
+                                 const std::string& transcript, const std::string& table_index, double now) {
   Step step;
   step.poll = true;
   step.call = call;
   step.line = line;
   step.comm_log = comm_log;
   step.transcript = transcript;
+  step.table_index = table_index;
   step.transcript_from = fs_.exists(transcript, platform::PathMode::Exact) ? fs_.size(transcript, platform::PathMode::Exact) : 0;
   step.started = now;
   running_[store] = step;
@@ -76,7 +77,7 @@ void NightProgress::step_ended(int store, double now) {
   Step& step = it->second;
   if (step.poll) {
     read_live(step);
-    if (step.live.headers_read && step.live.bytes_total > 0) call_bytes_.push_back(step.live.bytes_total);
+    if (step.live.sizes_known && step.live.bytes_total > 0) call_bytes_.push_back(step.live.bytes_total);
     if (step.live.bytes_received > 0 && now > step.started)
       line_rate_[step.line] = static_cast<double>(step.live.bytes_received) / (now - step.started);
   } else {
@@ -119,7 +120,8 @@ void NightProgress::read_live(Step& step) {
     std::string_view shown;
     if (transcript && transcript->size() >= step.transcript_from)
       shown = std::string_view(*transcript).substr(step.transcript_from);
-    step.live = read_poll_progress(log ? *log : "", shown);
+    const auto index = fs_.read_file(step.table_index, platform::PathMode::Exact);
+    step.live = read_poll_progress(log ? *log : "", shown, index ? *index : "");
   } catch (const std::exception&) {
     // A file between two writes of the poller: the figures stay as they were.
   }
@@ -143,7 +145,7 @@ double NightProgress::seconds_left(double now) const {
   double running_seconds = 0;
   for (const auto& [store, step] : running_) {
     if (!step.poll) continue;
-    if (!step.live.headers_read) {
+    if (!step.live.sizes_known) {
       running_seconds = -1;
       continue;
     }
@@ -214,7 +216,7 @@ std::vector<std::string> NightProgress::frame(double now) const {
     text += "store " + std::to_string(store) + " call " + std::to_string(step->call);
     const PollProgress& p = step->live;
     if (p.table < 0) {
-      text += p.headers_read ? ", reading headers" : ", calling";
+      text += ", calling";
     } else {
       text += ", table " + three_digits(p.table) + ", blocks " + std::to_string(p.blocks) + ", NAKs " +
               std::to_string(p.naks);

@@ -33,9 +33,10 @@ class NightProgress {
   void night_started(const std::string& date_text, const std::vector<int>& stores, int lines, double now);
   // A line of the state log, with its stamp and line end.
   void event(const std::string& line);
-  // `transcript` is the poll's screen output, `comm_log` its call's log.
+  // `transcript` is the poll's screen output, `comm_log` its call's log,
+  // `table_index` the store's KVDINDX.
   void poll_started(int store, int call, int line, const std::string& comm_log, const std::string& transcript,
-                    double now);
+                    const std::string& table_index, double now);
   void desk_started(int store, const std::string& job, double now);
   void step_ended(int store, double now);
   // `stamp` is the time as the state log writes it. A store ended in a
@@ -55,7 +56,7 @@ class NightProgress {
     int call = 0;
     int line = -1;
     std::string job;
-    std::string comm_log, transcript;
+    std::string comm_log, transcript, table_index;
     std::uint64_t transcript_from = 0;
     double started = 0;
     PollProgress live;

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "storefiles/table_index.h"
+
 namespace kv::night {
 namespace {
 
@@ -46,7 +48,8 @@ std::vector<long> numbers(std::string_view text) {
 
 }  // namespace
 
-PollProgress read_poll_progress(std::string_view comm_log, std::string_view transcript) {
+PollProgress read_poll_progress(std::string_view comm_log, std::string_view transcript,
+                                std::string_view table_index) {
   PollProgress p;
   std::set<long> to_poll;
   std::map<long, long> bytes;  // table -> byte count of its header
@@ -60,15 +63,24 @@ PollProgress read_poll_progress(std::string_view comm_log, std::string_view tran
       if (colon == std::string_view::npos || table < 0) continue;
       const auto fields = numbers(line.substr(colon + 3));
       if (fields.size() == 7) bytes[table] = fields[6];
-      p.headers_read = true;
     } else if (const long t = number_after(line, "Table Received:"); t >= 0) {
       received.insert(t);
     } else if (const long skipped = number_after(line, "Skipping Table"); skipped >= 0) {
       to_poll.erase(skipped);  // already polled, or empty: nothing to come
     }
   }
+  p.sizes_known = !to_poll.empty();
   for (long t : to_poll) {
-    const long b = bytes.count(t) ? bytes[t] : 0;
+    long b = 0;
+    if (bytes.count(t)) {
+      b = bytes[t];
+    } else if (const std::size_t at = static_cast<std::size_t>(t) * storefiles::kIndexRecordLength;
+               t >= 0 && at + storefiles::kIndexRecordLength <= table_index.size() &&
+               storefiles::well_formed_index_record(table_index.data() + at)) {
+      b = static_cast<long>(storefiles::parse_index_record(table_index.data() + at).byte_count);
+    } else {
+      p.sizes_known = false;
+    }
     p.bytes_total += b;
     if (received.count(t)) p.bytes_received += b;
   }
