@@ -42,6 +42,10 @@ struct NightConfig {
   bool second_call = true;
   double poll_limit = 3000;
   double job_limit = 900;
+  // From the command line: the morning's call of the night's stores that
+  // did not finish, or of `again_stores`.
+  bool again = false;
+  std::vector<int> again_stores;
   // Where each setting was read: the settings file, and per key its line
   // and value as written, so that a fault names them.
   std::string file;

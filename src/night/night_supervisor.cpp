@@ -43,6 +43,7 @@ struct Running {
   int line = -1;  // polls only
   double deadline = 0;
   bool timed_out = false;
+  bool night_files_failed = false;  // the return leg said the night's file could not be written
   std::uint64_t error_log_size = 0;
 };
 
@@ -57,7 +58,8 @@ class Night : private InterruptedSteps {
         installation_(std::move(installation)),
         files_(config),
         lines_(config.lines.empty() ? std::vector<std::string>{host.default_line} : config.lines),
-        schedule_(config, lines_.size()) {
+        schedule_(config, lines_.size()),
+        progress_(host.fs, host.out, host.progress) {
     for (int store : stores) {
       StoreNight s;
       s.store = store;
@@ -77,10 +79,17 @@ class Night : private InterruptedSteps {
     }
     started_ = true;
     const bool again = host_.fs.exists(files_.journal(), platform::PathMode::Exact);
+    progress_.night_started(config_.poll_date.substr(0, 2) + "-" + config_.poll_date.substr(2, 2) + "-" +
+                                config_.year_text,
+                            store_numbers(), static_cast<int>(lines_.size()), host_.clock.monotonic());
     log(std::string(again ? "night started again" : "night started") + ": stores " + store_list() + ", " +
         count_text(static_cast<int>(lines_.size()), "line"));
     if (again) replay();
+    for (const auto& s : stores_)
+      if (s.stopped || s.finished(config_))
+        progress_.store_ended(s.store, store_state_text(config_, s), "", host_.clock.monotonic(), true);
     loop();
+    progress_.night_ended(host_.clock.monotonic());
     for (auto& s : stores_) {
       const std::string flags = store_block(s.store).polled_flags[static_cast<std::size_t>(s.store)];
       s.figures.tables = static_cast<int>(std::count(flags.begin(), flags.end(), 'X'));
@@ -109,7 +118,13 @@ class Night : private InterruptedSteps {
   void log(const std::string& text, bool sync = false) {
     const std::string line = stamp(host_.clock.now()) + " " + text + "\n";
     platform::append_whole(files_.journal(), line, sync);
-    host_.out << line << std::flush;
+    progress_.event(line);
+  }
+
+  std::vector<int> store_numbers() const {
+    std::vector<int> out;
+    for (const auto& s : stores_) out.push_back(s.store);
+    return out;
   }
 
   std::string store_list() const {
@@ -212,7 +227,13 @@ class Night : private InterruptedSteps {
       return;
     }
     s.running = true;
-    if (poll) schedule_.take_line(static_cast<std::size_t>(line));
+    if (poll) {
+      schedule_.take_line(static_cast<std::size_t>(line));
+      progress_.poll_started(s.store, key.call, line, files_.comm_log_path(key), request.output_path,
+                             host_.fs.resolve(block.data_dir + "KVDINDX." + s.ext), host_.clock.monotonic());
+    } else {
+      progress_.desk_started(s.store, job, host_.clock.monotonic());
+    }
     running_[pid] = running;
   }
 
@@ -221,10 +242,12 @@ class Night : private InterruptedSteps {
     const StepKey& key = running.key;
     StoreNight& s = store(key.store);
     s.running = false;
+    progress_.step_ended(key.store, host_.clock.monotonic());
     const Block block = store_block(key.store);
     StepEvidence evidence;
     evidence.returned = returned;
     evidence.why = why;
+    evidence.night_files_failed = running.night_files_failed;
     if (is_poll(key.job)) {
       if (running.line >= 0) schedule_.free_line(static_cast<std::size_t>(running.line));
       keep_call_log(host_.fs, files_.comm_log_path(key), block.data_dir);
@@ -236,6 +259,9 @@ class Night : private InterruptedSteps {
     log(step_line(key, outcome.event, outcome.detail));
     apply_outcome(s, key, outcome);
     if (outcome.move == StoreMove::Advance) advance(s, block);
+    if (s.stopped || s.finished(config_))
+      progress_.store_ended(s.store, store_state_text(config_, s), stamp(host_.clock.now()),
+                            host_.clock.monotonic());
   }
 
   void advance(StoreNight& s, const Block& block) {
@@ -310,6 +336,11 @@ class Night : private InterruptedSteps {
     return false;
   }
 
+  bool left_its_end(StoreNight& s, const StepKey& key) override {
+    return host_.fs.exists(files_.return_path(key), platform::PathMode::Exact) ||
+           (same_job(key.job, kConvertJob) && conversion_stamped(s, key));
+  }
+
   // The conversion writes the step id it was started with into KVDNIGHT
   // together with its other changes.
   bool conversion_stamped(StoreNight& s, const StepKey& key) {
@@ -361,8 +392,15 @@ class Night : private InterruptedSteps {
       }
       double soonest = std::numeric_limits<double>::max();
       for (const auto& [pid, r] : running_) soonest = std::min(soonest, r.deadline);
-      const double wait = std::max(0.0, soonest - host_.clock.monotonic());
+      double wait = std::max(0.0, soonest - host_.clock.monotonic());
+      // A live status wakes to be drawn again.
+      const double refresh = progress_.refresh_interval();
+      if (refresh > 0) wait = std::min(wait, std::max(0.0, last_refresh_ + refresh - host_.clock.monotonic()));
       auto exit = host_.processes.wait_any(wait);
+      if (refresh > 0 && host_.clock.monotonic() >= last_refresh_ + refresh) {
+        last_refresh_ = host_.clock.monotonic();
+        progress_.refresh(last_refresh_);
+      }
       if (!exit) {
         const double now = host_.clock.monotonic();
         for (auto& [pid, r] : running_)
@@ -376,6 +414,7 @@ class Night : private InterruptedSteps {
       if (it == running_.end()) continue;
       Running r = it->second;
       running_.erase(it);
+      r.night_files_failed = !exit->signalled && exit->code == kNightFilesFailed;
       const bool returned = host_.fs.exists(files_.return_path(r.key), platform::PathMode::Exact);
       step_ended(r, returned, why(r, *exit));
     }
@@ -386,6 +425,9 @@ class Night : private InterruptedSteps {
       return "stopped after its time limit of " +
              std::to_string(static_cast<int>(is_poll(r.key.job) ? config_.poll_limit : config_.job_limit)) + " s";
     if (exit.signalled) return "ended by signal " + std::to_string(exit.code);
+    if (exit.code == kNightFilesFailed)
+      return "kv0dque could not write the step's return file into " + files_.dir() + " (see " +
+             files_.output_path(r.key.store) + ")";
     const Block block = store_block(r.key.store);
     return "exit status " + std::to_string(exit.code) + " without coming back to kv0dque (next program \"" +
            block.next_program + "\")";
@@ -399,6 +441,8 @@ class Night : private InterruptedSteps {
   std::vector<std::string> lines_;
   Schedule schedule_;
   std::map<int, Running> running_;
+  NightProgress progress_;
+  double last_refresh_ = 0;
   bool started_ = false;
 };
 

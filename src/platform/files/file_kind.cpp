@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
 
 namespace kv::platform {
 
@@ -20,6 +22,15 @@ std::string current_directory() {
   if (!::getcwd(buffer, sizeof buffer)) return "./";
   std::string out = buffer;
   if (out.empty() || out.back() != '/') out += '/';
+  return out;
+}
+
+std::vector<std::string> directory_names(const std::string& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    out.push_back(it->path().filename().string());
+  std::sort(out.begin(), out.end());
   return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kv::platform {
 
@@ -14,5 +15,9 @@ FileKind file_kind(const std::string& path);
 
 // The directory relative names are taken from, ending in "/".
 std::string current_directory();
+
+// The names in a directory (without "." and ".."), sorted; empty when it
+// cannot be read.
+std::vector<std::string> directory_names(const std::string& dir);
 
 }  // namespace kv::platform
