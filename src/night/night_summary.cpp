@@ -25,7 +25,8 @@ std::string count_text(int n, const std::string& noun) {
 }
 
 std::string store_state_text(const NightConfig& config, const StoreNight& s) {
-  if (s.finished(config)) return s.errors_logged ? "finished, see KVDELOG" : "finished";
+  if (s.finished(config))
+    return std::string(s.errors_logged ? "finished, see KVDELOG" : "finished") + (s.note.empty() ? "" : ", " + s.note);
   if (s.stopped) return "not finished: " + s.why;
   return "not finished";
 }

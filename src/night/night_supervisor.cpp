@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <charconv>
 #include <limits>
+#include <optional>
+#include <sstream>
+#include <set>
 
 #include "base/run_error.h"
 #include "frame/block_file.h"
@@ -84,7 +88,9 @@ class Night : private InterruptedSteps {
                             store_numbers(), static_cast<int>(lines_.size()), host_.clock.monotonic());
     log(std::string(again ? "night started again" : "night started") + ": stores " + store_list() + ", " +
         count_text(static_cast<int>(lines_.size()), "line"));
-    if (again) replay();
+    // Also without a log: a log moved aside is gone by what the steps left.
+    replay();
+    if (config_.again) call_again();
     for (const auto& s : stores_)
       if (s.stopped || s.finished(config_))
         progress_.store_ended(s.store, store_state_text(config_, s), "", host_.clock.monotonic(), true);
@@ -193,6 +199,9 @@ class Night : private InterruptedSteps {
     if (poll) {
       block.store_table[row][1] = std::to_string(key.call);
       block.serial_port = "1";
+      // A morning's call of a finished store fetches every table again.
+      auto& flags = block.polled_flags[row];
+      if (repoll_.count(s.store)) flags = std::string(flags.size(), '0');
     }
     save_block(host_.fs, files_.block_path(s.store), block);
     if (host_.fs.exists(files_.return_path(key), platform::PathMode::Exact))
@@ -257,6 +266,11 @@ class Night : private InterruptedSteps {
     }
     const StepOutcome outcome = step_outcome(key, evidence, config_);
     log(step_line(key, outcome.event, outcome.detail));
+    if (is_poll(key.job) && repoll_.count(s.store)) {
+      repoll_ended(s, key, outcome);
+      progress_.store_ended(s.store, store_state_text(config_, s), stamp(host_.clock.now()), host_.clock.monotonic());
+      return;
+    }
     apply_outcome(s, key, outcome);
     if (outcome.move == StoreMove::Advance) advance(s, block);
     if (s.stopped || s.finished(config_))
@@ -313,6 +327,49 @@ class Night : private InterruptedSteps {
       replay_store(s, state, config_, *this);
       if (waits_for_desk(s, config_)) schedule_.enqueue_desk(s.store);
     }
+  }
+
+  // The morning's call: the stores that did not finish (or the ones named)
+  // go on from where they stopped, with a call of their own when it was
+  // their poll that failed. A store that finished is called again only
+  // when named, and its chain is not run again: the day it booked and
+  // closed would be booked a second time.
+  void call_again() {
+    std::string called;
+    for (auto& s : stores_) {
+      const auto& named = config_.again_stores;
+      const bool listed = std::find(named.begin(), named.end(), s.store) != named.end();
+      if (!named.empty() && !listed) continue;
+      if (s.finished(config_)) {
+        if (!listed || config_.jobs.empty() || !is_poll(config_.jobs[0])) continue;
+        repoll_.insert(s.store);
+        s.next = 0;
+        s.waiting_second_call = true;
+      } else if (s.stopped) {
+        s.stopped = false;
+        s.why.clear();
+        if (s.next == 0 && is_poll(config_.jobs[0]))
+          s.waiting_second_call = true;
+        else
+          schedule_.enqueue_desk(s.store);
+      } else {
+        continue;  // not under way yet: it runs as any stopped night goes on
+      }
+      called += (called.empty() ? "" : " ") + std::to_string(s.store);
+    }
+    log("night called again: stores " + (called.empty() ? std::string("none") : called), true);
+  }
+
+  // The end of a morning's call of a store that had finished: the call
+  // stands in the state log and the store's row, nothing more runs.
+  void repoll_ended(StoreNight& s, const StepKey& key, const StepOutcome& outcome) {
+    repoll_.erase(s.store);
+    s.next = config_.jobs.size();
+    s.waiting_second_call = false;
+    s.stopped = false;
+    s.note = outcome.poll_result == "Y" ? "polled again (call " + std::to_string(key.call) + ")"
+                                         : "polled again, call " + std::to_string(key.call) + " failed";
+    s.poll_result = "Y";
   }
 
   bool resolve(StoreNight& s, const StepKey& key) override {
@@ -442,9 +499,36 @@ class Night : private InterruptedSteps {
   Schedule schedule_;
   std::map<int, Running> running_;
   NightProgress progress_;
+  std::set<int> repoll_;  // finished stores called again this morning
   double last_refresh_ = 0;
   bool started_ = false;
 };
+
+bool begins_with_night_started(const std::string& log) {
+  // "YYYY-MM-DD HH:MM:SS.mmm night started"
+  const auto space = log.find(' ', 11);
+  return space != std::string::npos && log.compare(space + 1, 13, "night started") == 0;
+}
+
+// The stores of every "night started" line, in the order they first came.
+std::vector<int> logged_stores(const std::string& log) {
+  std::vector<int> out;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find(" night started");
+    const auto colon = line.find(": stores ", at == std::string::npos ? line.size() : at);
+    if (at == std::string::npos || colon == std::string::npos) continue;
+    std::istringstream words(line.substr(colon + 9));
+    for (std::string w; words >> w;) {
+      int store = 0;
+      auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), store);
+      if (ec != std::errc() || store < 1 || store > 32) break;  // ", 2 lines"
+      if (std::find(out.begin(), out.end(), store) == out.end()) out.push_back(store);
+      if (end != w.data() + w.size()) break;  // "3,"
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -464,7 +548,43 @@ int run_night(NightHost& host, const NightConfig& given) {
     for (const auto& f : checked.faults) host.err() << "kv0dque: " << fault_text(f) << "\n";
     return kNightBadSettings;
   }
-  Night night(host, config, std::move(checked.installation), checked.stores);
+  const std::string journal = night_directory(config) + "state.log";
+  std::optional<std::string> log;
+  try {
+    log = host.fs.read_file(journal, platform::PathMode::Exact);
+  } catch (const RunError& e) {
+    host.err() << "kv0dque: " << journal << ": " << e.what() << "\n";
+    return kNightBadSettings;
+  }
+  if (log && !begins_with_night_started(*log)) {
+    // Going by such a log would run again what the night ran already.
+    host.err() << "kv0dque: " << journal << " does not begin with \"night started\": it was emptied or cut, and "
+               << "the night cannot go by it. Put back a copy of it, or move it aside (mv " << journal << " "
+               << journal << ".cut): the night then goes by the steps' return files and the conversions' stamps\n";
+    return kNightBadSettings;
+  }
+  if (config.again && !log) {
+    host.err() << "kv0dque: --again: no night of " << config.year_text << config.poll_date << " to call again ("
+               << journal << " is not there)\n";
+    return kNightBadSettings;
+  }
+  // The night's stores are every store it ever had: a run with fewer stores
+  // named never makes its summary and pages smaller.
+  std::vector<int> stores = log ? logged_stores(*log) : std::vector<int>{};
+  for (int store : checked.stores)
+    if (std::find(stores.begin(), stores.end(), store) == stores.end()) stores.push_back(store);
+  std::erase_if(stores, [&](int store) {
+    return checked.installation.store_table[static_cast<std::size_t>(store)][7].empty();
+  });
+  for (int store : config.again_stores) {
+    if (checked.installation.store_table[static_cast<std::size_t>(store)][7].empty()) {
+      host.err() << "kv0dque: --again: store " << store << " has no extension in the store table ("
+                 << config.block_path << ")\n";
+      return kNightBadSettings;
+    }
+    if (std::find(stores.begin(), stores.end(), store) == stores.end()) stores.push_back(store);
+  }
+  Night night(host, config, std::move(checked.installation), stores);
   try {
     return night.run();
   } catch (const RunError& e) {

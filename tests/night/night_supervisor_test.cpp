@@ -368,6 +368,7 @@ TEST_F(Night, AConversionWithoutItsStampRunsAgainAndAnInterruptedCallCountsAsFai
   config.stores = {1, 2};
   const std::string dir = "night/19880104/";
   fake.write_file(dir + "state.log",
+                  "1988-01-04 10:00:00 night started: stores 1 2, 1 line\n"
                   "1988-01-04 10:00:00 store 1 KV0PNCR3 call 1 started on line 1\n"
                   "1988-01-04 10:00:01 store 1 KV0PNCR3 call 1 done Y\n"
                   "1988-01-04 10:00:01 store 1 KV0DNCR3 started\n"
