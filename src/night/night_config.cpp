@@ -65,7 +65,8 @@ void set(NightConfig& config, const std::string& key, const std::string& value) 
     config.stores = stores;
   } else if (key == "jobs") {
     auto jobs = words(value);
-    if (jobs.empty()) throw Refused{"no jobs", "write the jobs in order, e.g. jobs = KV0PNCR3 KV0DNCR3 KV0INT KV0CLOSE"};
+    if (jobs.empty())
+      throw Refused{"no jobs", "write the jobs in order, e.g. jobs = KV0PNCR3 KV0DNCR3 KV0INT KV0CLOSE"};
     for (std::size_t i = 1; i < jobs.size(); ++i)
       if (is_poll(jobs[i]))
         throw Refused{"the poll can only be the first job", "put " + std::string(kPollJob) + " first or leave it out"};
@@ -159,10 +160,10 @@ NightSettings read_night_settings(const std::string& text, const std::string& fi
   for (const auto& [store, line] : config.store_lines)
     if (static_cast<std::size_t>(line) > lines) {
       const auto& place = config.given["store_lines"];
-      out.faults.push_back({file, place.line, "store_lines", place.value,
-                            "store " + std::to_string(store) + " on line " + std::to_string(line) + ", of " +
-                                std::to_string(lines),
-                            "name a line 1-" + std::to_string(lines) + " of lines"});
+      out.faults.push_back(
+          {file, place.line, "store_lines", place.value,
+           "store " + std::to_string(store) + " on line " + std::to_string(line) + ", of " + std::to_string(lines),
+           "name a line 1-" + std::to_string(lines) + " of lines"});
     }
   return out;
 }

@@ -90,8 +90,9 @@ std::string step_line(const StepKey& key, StepEvent event, const std::string& de
 }
 
 std::string figures_line(int store, const StoreFigures& f) {
-  return "store " + std::to_string(store) + " figures net " + number(f.net_sales) + " trans " + std::to_string(std::llround(f.transactions)) +
-         " hours " + number(f.labour_hours) + " cost " + number(f.labour_cost) + " tables " + std::to_string(f.tables);
+  return "store " + std::to_string(store) + " figures net " + number(f.net_sales) + " trans " +
+         std::to_string(std::llround(f.transactions)) + " hours " + number(f.labour_hours) + " cost " +
+         number(f.labour_cost) + " tables " + std::to_string(f.tables);
 }
 
 JournalState read_journal(const std::string& text) {

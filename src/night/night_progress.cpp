@@ -34,8 +34,7 @@ std::string clock_text(double seconds) {
   return text;
 }
 
-void NightProgress::night_started(const std::string& date_text, const std::vector<int>& stores, int lines,
-                                  double now) {
+void NightProgress::night_started(const std::string& date_text, const std::vector<int>& stores, int lines, double now) {
   date_ = date_text;
   stores_ = stores;
   lines_ = std::max(lines, 1);
@@ -56,7 +55,8 @@ void NightProgress::poll_started(int store, int call, int line, const std::strin
   step.comm_log = comm_log;
   step.transcript = transcript;
   step.table_index = table_index;
-  step.transcript_from = fs_.exists(transcript, platform::PathMode::Exact) ? fs_.size(transcript, platform::PathMode::Exact) : 0;
+  step.transcript_from =
+      fs_.exists(transcript, platform::PathMode::Exact) ? fs_.size(transcript, platform::PathMode::Exact) : 0;
   step.started = now;
   running_[store] = step;
   draw(now);
@@ -86,8 +86,7 @@ void NightProgress::step_ended(int store, double now) {
   running_.erase(it);
 }
 
-void NightProgress::store_ended(int store, const std::string& state, const std::string& stamp, double now,
-                                bool quiet) {
+void NightProgress::store_ended(int store, const std::string& state, const std::string& stamp, double now, bool quiet) {
   running_.erase(store);
   ended_[store] = state;
   if (quiet) return;

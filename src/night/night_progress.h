@@ -73,13 +73,13 @@ class NightProgress {
   std::vector<int> stores_;
   int lines_ = 1;
   double started_ = 0;
-  std::map<int, Step> running_;           // by store
-  std::map<int, std::string> ended_;      // store -> how its night ended
-  std::map<int, double> desk_seconds_;    // store -> time its jobs after the poll took
-  std::map<int, bool> desk_reached_;      // store -> its poll is behind it
-  std::map<int, double> line_rate_;       // line -> bytes a second it has shown
-  std::vector<long> call_bytes_;          // bytes of each call whose headers were read
-  std::size_t frame_lines_ = 0;           // of the frame on the terminal now
+  std::map<int, Step> running_;         // by store
+  std::map<int, std::string> ended_;    // store -> how its night ended
+  std::map<int, double> desk_seconds_;  // store -> time its jobs after the poll took
+  std::map<int, bool> desk_reached_;    // store -> its poll is behind it
+  std::map<int, double> line_rate_;     // line -> bytes a second it has shown
+  std::vector<long> call_bytes_;        // bytes of each call whose headers were read
+  std::size_t frame_lines_ = 0;         // of the frame on the terminal now
   double last_draw_ = -1;
 };
 

@@ -170,8 +170,7 @@ class Check {
 
 }  // namespace
 
-CheckedNight check_night_settings(const NightConfig& config, platform::FileSystem& fs,
-                                  platform::Processes& processes) {
+CheckedNight check_night_settings(const NightConfig& config, platform::FileSystem& fs, platform::Processes& processes) {
   return Check(config, fs, processes).run();
 }
 

@@ -20,7 +20,6 @@ struct CheckedNight {
 
 // `config` as read (its poll date and year text may still be empty: the
 // night's clock gives them).
-CheckedNight check_night_settings(const NightConfig& config, platform::FileSystem& fs,
-                                  platform::Processes& processes);
+CheckedNight check_night_settings(const NightConfig& config, platform::FileSystem& fs, platform::Processes& processes);
 
 }  // namespace kv::night

@@ -88,7 +88,11 @@ std::string night_status_text(const std::string& journal, const NightConfig& con
     const bool failed = event.find(" failed:") != std::string::npos;
     done += finished ? 1 : 0;
     rows += "  store " + std::to_string(store) + ": " +
-            (event.empty() ? "not started yet" : (finished ? "finished, " : failed ? "stopped, " : "at ") + event) +
+            (event.empty() ? "not started yet"
+                           : (finished ? "finished, "
+                              : failed ? "stopped, "
+                                       : "at ") +
+                                 event) +
             "\n";
   }
   std::string state = running ? "running" : !ended.empty() ? "finished (" + ended.substr(16) + ")" : "stopped";

@@ -1,13 +1,13 @@
 #include "night/night_supervisor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <charconv>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include "base/run_error.h"
 #include "frame/block_file.h"
@@ -83,9 +83,9 @@ class Night : private InterruptedSteps {
     }
     started_ = true;
     const bool again = host_.fs.exists(files_.journal(), platform::PathMode::Exact);
-    progress_.night_started(config_.poll_date.substr(0, 2) + "-" + config_.poll_date.substr(2, 2) + "-" +
-                                config_.year_text,
-                            store_numbers(), static_cast<int>(lines_.size()), host_.clock.monotonic());
+    progress_.night_started(
+        config_.poll_date.substr(0, 2) + "-" + config_.poll_date.substr(2, 2) + "-" + config_.year_text,
+        store_numbers(), static_cast<int>(lines_.size()), host_.clock.monotonic());
     log(std::string(again ? "night started again" : "night started") + ": stores " + store_list() + ", " +
         count_text(static_cast<int>(lines_.size()), "line"));
     // Also without a log: a log moved aside is gone by what the steps left.
@@ -274,8 +274,7 @@ class Night : private InterruptedSteps {
     apply_outcome(s, key, outcome);
     if (outcome.move == StoreMove::Advance) advance(s, block);
     if (s.stopped || s.finished(config_))
-      progress_.store_ended(s.store, store_state_text(config_, s), stamp(host_.clock.now()),
-                            host_.clock.monotonic());
+      progress_.store_ended(s.store, store_state_text(config_, s), stamp(host_.clock.now()), host_.clock.monotonic());
   }
 
   void advance(StoreNight& s, const Block& block) {
@@ -368,7 +367,7 @@ class Night : private InterruptedSteps {
     s.waiting_second_call = false;
     s.stopped = false;
     s.note = outcome.poll_result == "Y" ? "polled again (call " + std::to_string(key.call) + ")"
-                                         : "polled again, call " + std::to_string(key.call) + " failed";
+                                        : "polled again, call " + std::to_string(key.call) + " failed";
     s.poll_result = "Y";
   }
 
@@ -559,8 +558,8 @@ int run_night(NightHost& host, const NightConfig& given) {
   if (log && !begins_with_night_started(*log)) {
     // Going by such a log would run again what the night ran already.
     host.err() << "kv0dque: " << journal << " does not begin with \"night started\": it was emptied or cut, and "
-               << "the night cannot go by it. Put back a copy of it, or move it aside (mv " << journal << " "
-               << journal << ".cut): the night then goes by the steps' return files and the conversions' stamps\n";
+               << "the night cannot go by it. Put back a copy of it, or move it aside (mv " << journal << " " << journal
+               << ".cut): the night then goes by the steps' return files and the conversions' stamps\n";
     return kNightBadSettings;
   }
   if (config.again && !log) {
@@ -573,13 +572,12 @@ int run_night(NightHost& host, const NightConfig& given) {
   std::vector<int> stores = log ? logged_stores(*log) : std::vector<int>{};
   for (int store : checked.stores)
     if (std::find(stores.begin(), stores.end(), store) == stores.end()) stores.push_back(store);
-  std::erase_if(stores, [&](int store) {
-    return checked.installation.store_table[static_cast<std::size_t>(store)][7].empty();
-  });
+  std::erase_if(
+      stores, [&](int store) { return checked.installation.store_table[static_cast<std::size_t>(store)][7].empty(); });
   for (int store : config.again_stores) {
     if (checked.installation.store_table[static_cast<std::size_t>(store)][7].empty()) {
-      host.err() << "kv0dque: --again: store " << store << " has no extension in the store table ("
-                 << config.block_path << ")\n";
+      host.err() << "kv0dque: --again: store " << store << " has no extension in the store table (" << config.block_path
+                 << ")\n";
       return kNightBadSettings;
     }
     if (std::find(stores.begin(), stores.end(), store) == stores.end()) stores.push_back(store);

@@ -28,7 +28,8 @@ long number_after(std::string_view line, std::string_view label) {
   std::size_t i = at + label.size();
   while (i < line.size() && line[i] == ' ') ++i;
   long value = -1;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) value = (value < 0 ? 0 : value * 10) + (line[i] - '0');
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+    value = (value < 0 ? 0 : value * 10) + (line[i] - '0');
   return value;
 }
 
@@ -40,16 +41,14 @@ std::vector<long> numbers(std::string_view text) {
       std::size_t used = 0;
       const double v = std::stod(w, &used);
       if (used == w.size()) out.push_back(static_cast<long>(v));
-    } catch (const std::logic_error&) {
-    }
+    } catch (const std::logic_error&) {}
   }
   return out;
 }
 
 }  // namespace
 
-PollProgress read_poll_progress(std::string_view comm_log, std::string_view transcript,
-                                std::string_view table_index) {
+PollProgress read_poll_progress(std::string_view comm_log, std::string_view transcript, std::string_view table_index) {
   PollProgress p;
   std::set<long> to_poll;
   std::map<long, long> bytes;  // table -> byte count of its header

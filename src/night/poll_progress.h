@@ -15,8 +15,8 @@ struct PollProgress {
   int table = -1;  // the table being polled; -1 before the first
   int blocks = 0;
   int naks = 0;
-  long bytes_total = 0;     // of the tables to poll, as their headers give them
-  long bytes_received = 0;  // of the tables received so far
+  long bytes_total = 0;      // of the tables to poll, as their headers give them
+  long bytes_received = 0;   // of the tables received so far
   bool sizes_known = false;  // the tables to poll and their byte counts are known
 };
 

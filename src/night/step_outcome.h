@@ -23,10 +23,10 @@ inline constexpr const char* kNightFilesFailure = "the night's own files failed"
 
 // What the night found when a step's chain ended.
 struct StepEvidence {
-  bool returned = false;      // the chain came back to kv0dque
-  std::string why;            // why it did not
-  std::string poll_result;    // the block's poll result, after a poll
-  bool error_logged = false;  // the error log grew during the step
+  bool returned = false;            // the chain came back to kv0dque
+  std::string why;                  // why it did not
+  std::string poll_result;          // the block's poll result, after a poll
+  bool error_logged = false;        // the error log grew during the step
   bool night_files_failed = false;  // the return leg could not write the night's return file
 };
 

@@ -122,8 +122,8 @@ int run_night_command(const NightCommand& command) {
   }
   auto diagnostics = platform::make_system_diagnostics("kv0dque");
   const char* com1 = std::getenv("KV_COM1");
-  night::NightHost host{*fs, *clock, *processes, *diagnostics, std::cout, start.has_value(),
-                        com1 && *com1 ? com1 : "/dev/ttyS0"};
+  night::NightHost host{
+      *fs, *clock, *processes, *diagnostics, std::cout, start.has_value(), com1 && *com1 ? com1 : "/dev/ttyS0"};
   host.progress = ::isatty(STDOUT_FILENO) ? night::ProgressStyle::Terminal : night::ProgressStyle::Lines;
   host.errors = &std::cerr;
   return night::run_night(host, config);

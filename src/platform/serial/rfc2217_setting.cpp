@@ -1,7 +1,7 @@
 // The setting alone, in a file of its own: a program that only checks
 // settings (the night) links no network code.
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/serial/serial_rfc2217.h"
 
