@@ -85,15 +85,11 @@ std::string night_status_text(const std::string& journal, const NightConfig& con
     const auto it = last.find(store);
     const std::string event = it == last.end() ? "" : it->second;
     const bool finished = event.find(" " + last_job + " done") != std::string::npos;
-    const bool failed = event.find(" failed:") != std::string::npos;
     done += finished ? 1 : 0;
-    rows += "  store " + std::to_string(store) + ": " +
-            (event.empty() ? "not started yet"
-                           : (finished ? "finished, "
-                              : failed ? "stopped, "
-                                       : "at ") +
-                                 event) +
-            "\n";
+    // While the night runs a store is where its last event left it; once
+    // the night has ended, a store short of the last job did not finish.
+    const char* where = finished ? "finished, " : running ? "at " : "not finished, ";
+    rows += "  store " + std::to_string(store) + ": " + (event.empty() ? "not started yet" : where + event) + "\n";
   }
   std::string state = running ? "running" : !ended.empty() ? "finished (" + ended.substr(16) + ")" : "stopped";
   std::string out = "Night of " + config.poll_date.substr(0, 2) + "-" + config.poll_date.substr(2, 2) + "-" +
