@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "base/date_digits.h"
 #include "platform/serial/serial_rfc2217.h"
 
 namespace kv::night {
@@ -20,13 +21,6 @@ std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
   for (std::string w; in >> w;) out.push_back(w);
   return out;
-}
-
-bool all_digits(const std::string& s, std::size_t n) {
-  if (s.size() != n) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
 }
 
 bool whole_number(const std::string& text, int& out) {
@@ -90,11 +84,11 @@ void set(NightConfig& config, const std::string& key, const std::string& value) 
     }
     config.store_lines = pins;
   } else if (key == "poll_date") {
-    if (!all_digits(value, 4))
+    if (!(value.size() == 4 && all_digits(value)))
       throw Refused{"poll_date is MMDD: " + value, "write the day the poll covers as MMDD, e.g. poll_date = 0104"};
     config.poll_date = value;
   } else if (key == "year_text") {
-    if (!all_digits(value, 4))
+    if (!(value.size() == 4 && all_digits(value)))
       throw Refused{"year_text is YYYY: " + value, "write the poll day's year as YYYY, e.g. year_text = 1988"};
     config.year_text = value;
   } else if (key == "night_dir") {

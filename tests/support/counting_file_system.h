@@ -58,6 +58,10 @@ class CountingFileSystem : public platform::FileSystem {
                     platform::PathMode mode = platform::PathMode::Suite) override {
     inner_.replace_file(path, content, mode);
   }
+  void replace_name(const std::string& path, std::string_view content,
+                    platform::PathMode mode = platform::PathMode::Suite) override {
+    inner_.replace_name(path, content, mode);
+  }
   void remove(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
     inner_.remove(path, mode);
   }

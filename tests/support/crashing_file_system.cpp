@@ -66,6 +66,11 @@ void CrashingFileSystem::replace_file(const std::string& path, std::string_view 
   inner_.replace_file(path, content, mode);
 }
 
+void CrashingFileSystem::replace_name(const std::string& path, std::string_view content, platform::PathMode mode) {
+  if (next_write_crashes()) crash();
+  inner_.replace_name(path, content, mode);
+}
+
 void CrashingFileSystem::remove(const std::string& path, platform::PathMode mode) {
   if (next_write_crashes()) crash();
   inner_.remove(path, mode);

@@ -60,6 +60,8 @@ class CrashingFileSystem : public platform::FileSystem {
   }
   void replace_file(const std::string& path, std::string_view content,
                     platform::PathMode mode = platform::PathMode::Suite) override;
+  void replace_name(const std::string& path, std::string_view content,
+                    platform::PathMode mode = platform::PathMode::Suite) override;
   void remove(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override;
   void rename(const std::string& from, const std::string& to,
               platform::PathMode mode = platform::PathMode::Suite) override;

@@ -100,6 +100,10 @@ void KillingFileSystem::replace_file(const std::string& path, std::string_view c
   if (before_write(path)) inner_.replace_file(path, content, mode);
 }
 
+void KillingFileSystem::replace_name(const std::string& path, std::string_view content, platform::PathMode mode) {
+  if (before_write(path)) inner_.replace_name(path, content, mode);
+}
+
 void KillingFileSystem::remove(const std::string& path, platform::PathMode mode) {
   if (before_write(path)) inner_.remove(path, mode);
 }

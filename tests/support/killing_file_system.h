@@ -44,6 +44,7 @@ class KillingFileSystem : public platform::FileSystem {
     return inner_.read_file(path, mode);
   }
   void replace_file(const std::string& path, std::string_view content, platform::PathMode mode) override;
+  void replace_name(const std::string& path, std::string_view content, platform::PathMode mode) override;
   void remove(const std::string& path, platform::PathMode mode) override;
   void rename(const std::string& from, const std::string& to, platform::PathMode mode) override;
 
