@@ -3,14 +3,23 @@
 # against simulated registers on loopback: eight lines at once (four direct
 # cables, four modems), four stores a line, each line's register with a day
 # of its own; two lines drop the first call, so that two stores need their
-# second call. About three minutes; it ends with the summary and the path
-# of the day report, a page per store that a manager reads in the morning.
+# second call. About three minutes, with the night's progress from its first
+# second (drawn in place on a terminal, a line per event otherwise); it ends
+# with the summary and the path of the day report, a page per store that a
+# manager reads in the morning.
 #   scripts/night-demo.sh [SCRATCH_DIR]      (default: ./night-demo-run, made anew)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target programs -j"$(nproc)" >/dev/null
+# The build says one line; its whole output only when it fails.
+echo "=== building the programs (build/night-demo-build.log)"
+mkdir -p "$root/build"
+build_log=$root/build/night-demo-build.log
+if ! { cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+  cmake --build "$root/build" --target programs -j"$(nproc)"; } >"$build_log" 2>&1; then
+  tail -n 40 "$build_log"
+  exit 1
+fi
 bin=$root/build/bin
 demo=${1:-$root/night-demo-run}
 rm -rf "$demo"
@@ -19,6 +28,8 @@ cd "$demo"
 # The night runs after midnight: it polls, converts, posts and closes the
 # day that has just ended (Monday 4 January 1988).
 export PATH="$bin:$PATH" KV_NOW="1988-01-05 00:30:00"
+# The stores' lines for the system log go to a file of the demo.
+export KV_SYSLOG="$demo/syslog.txt"
 lines=8
 stores=32
 
@@ -90,16 +101,21 @@ night_dir = night
 CONF
 cat night.conf
 
-echo "=== the night: kv0dque night --config night.conf"
+echo "=== the night: kv0dque night --config night.conf (its state log: $demo/night/19880105/state.log)"
 start=$(date +%s)
 status=0
-kv0dque night --config night.conf >night.out 2>night.err || status=$?
-echo "(progress in $demo/night.out, the state log in $demo/night/19880105/state.log)"
+# On a terminal the night draws its status in place; into a pipe or a file
+# it writes a line per event, as under cron. Its errors go to night.err.
+if [ -t 1 ]; then
+  kv0dque night --config night.conf 2>night.err || status=$?
+else
+  kv0dque night --config night.conf 2>night.err | tee night.out || status=$?
+fi
+echo
 grep -c ' started' night/19880105/state.log | xargs echo "  steps started:"
 grep 'call 2' night/19880105/state.log | sed 's/^/  /'
 echo "  wall time: $(( $(date +%s) - start )) s, exit status $status"
-echo
-sed -n '/^Night of/,/^Day report/p' night.out | grep -v '^Day report'
+echo "  where it stands, at any time: kv0dque night --config night.conf --status"
 [ -f KVDELOG ] && { echo "=== Error log"; tr -d '\r' <KVDELOG; }
 echo
 echo "The summary is in $demo/night/19880105/summary.txt"

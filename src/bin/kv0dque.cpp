@@ -31,19 +31,32 @@ int main(int argc, char** argv) {
   static constexpr kv::platform::OptionSpec kOptions[] = {
       {"init", 0, nullptr, "write a new queue file from the KEY=VALUE arguments (stores, jobs, poll_date, year_text)"},
       {"config", 'c', "FILE", "with the operand night: the night's settings (docs/night.md)"},
+      {"status", 0, nullptr, "with night: print where the last night (or --date's) stands, and end"},
+      {"again", 0, nullptr, "with night: call again the last night's stores that did not finish, or STORE..."},
+      {"date", 0, "YYYYMMDD", "with night: the night of that day"},
   };
   const kv::platform::ProgramTexts texts{
-      "kv0dque", "[--init KEY=VALUE... | night --config FILE]",
+      "kv0dque", "[--init KEY=VALUE... | night --config FILE [--status | --again [STORE...]] [--date YYYYMMDD]]",
       "Job queue: runs a list of jobs for a list of stores (queue file KVDQUE in the current directory).\n"
       "Without arguments it runs the queue's next step, started by a hand-off.\n"
       "'night --config FILE' runs the night of the whole installation: exit status 0 when every store\n"
-      "finished its night, 1 when some store did not, 2 for settings the night cannot use.\n"};
+      "finished its night, 1 when some store did not, 2 for settings the night cannot use.\n"
+      "'--status' prints where a running or stopped night stands; '--again [STORE...]' calls again in the\n"
+      "morning the stores of the last night that did not finish (or the stores named).\n"};
   const auto line = kv::platform::read_command_line(argc, argv, texts, kOptions);
   if (line.exit_status) return *line.exit_status;
   if (line.has("init")) return init_queue(line.operands);
-  if (line.operands.size() == 1 && line.operands.front() == "night") {
+  if (!line.operands.empty() && line.operands.front() == "night") {
     if (!line.has("config")) return kv::platform::usage_error(texts, "night needs --config FILE", std::cerr);
-    return kv::tools::run_night_command(line.value("config"));
+    kv::tools::NightCommand command;
+    command.config_path = line.value("config");
+    command.status = line.has("status");
+    command.again = line.has("again");
+    if (line.has("date")) command.date = line.value("date");
+    if (command.status && command.again)
+      return kv::platform::usage_error(texts, "--status and --again do not go together", std::cerr);
+    if (!kv::tools::read_night_operands(line.operands, command, std::cerr)) return 2;
+    return kv::tools::run_night_command(command);
   }
   if (!line.operands.empty()) {
     return kv::platform::usage_error(texts, "arguments need --init or night, got '" + line.operands.front() + "'",

@@ -1,6 +1,7 @@
 #include "night/day_capture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "report/day_totals.h"
 #include "report/store_day_file.h"
@@ -9,7 +10,12 @@ namespace kv::night {
 
 StoreFigures day_figures(const KeptDay& day, const std::string& polled_flags) {
   const DayTotals totals = day_totals(day);
-  return StoreFigures{totals.net_sales, totals.transactions, totals.labour_hours, totals.labour_cost,
+  // In cents, as the state log keeps them: the sums of single-precision
+  // fields carry noise, and a night started again compares what it reads
+  // back with what it finds.
+  auto cents = [](double v) { return std::round(v * 100) / 100; };
+  return StoreFigures{cents(totals.net_sales), std::round(totals.transactions), cents(totals.labour_hours),
+                      cents(totals.labour_cost),
                       static_cast<int>(std::count(polled_flags.begin(), polled_flags.end(), 'X'))};
 }
 

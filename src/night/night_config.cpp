@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/date_digits.h"
+#include "platform/serial/serial_rfc2217.h"
 
 namespace kv::night {
 namespace {
@@ -27,64 +28,83 @@ bool whole_number(const std::string& text, int& out) {
   return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-double seconds(const std::string& value) {
+// A value the night cannot take: what is wrong, and what to write instead.
+struct Refused {
+  std::string problem;
+  std::string instead;
+};
+
+double seconds(const std::string& key, const std::string& value) {
   double out = 0;
   auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
   if (ec != std::errc() || end != value.data() + value.size() || !(out > 0))
-    throw std::invalid_argument("not a number of seconds: " + value);
+    throw Refused{"not a number of seconds: " + value, "write a number of seconds above 0, e.g. " + key + " = 900"};
   return out;
 }
 
 void set(NightConfig& config, const std::string& key, const std::string& value) {
   if (key == "block") {
-    if (value.empty()) throw std::invalid_argument("empty block path");
+    if (value.empty()) throw Refused{"empty block path", "write the block file's path, e.g. block = KVBLOCK"};
     config.block_path = value;
   } else if (key == "stores") {
-    config.stores.clear();
+    std::vector<int> stores;
     for (const auto& w : words(value)) {
       int store = 0;
-      auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), store);
-      if (ec != std::errc() || end != w.data() + w.size() || store < 1 || store > 32)
-        throw std::invalid_argument("store not in 1-32: " + w);
-      for (int s : config.stores)
-        if (s == store) throw std::invalid_argument("store " + w + " named twice");
-      config.stores.push_back(store);
+      if (!whole_number(w, store) || store < 1 || store > 32)
+        throw Refused{"store not in 1-32: " + w, "write store numbers 1-32 apart by spaces, e.g. stores = 1 2 3"};
+      for (int s : stores)
+        if (s == store) throw Refused{"store " + w + " named twice", "name each store once"};
+      stores.push_back(store);
     }
+    config.stores = stores;
   } else if (key == "jobs") {
-    config.jobs = words(value);
-    if (config.jobs.empty()) throw std::invalid_argument("no jobs");
-    for (std::size_t i = 1; i < config.jobs.size(); ++i)
-      if (is_poll(config.jobs[i])) throw std::invalid_argument("the poll can only be the first job");
+    auto jobs = words(value);
+    if (jobs.empty())
+      throw Refused{"no jobs", "write the jobs in order, e.g. jobs = KV0PNCR3 KV0DNCR3 KV0INT KV0CLOSE"};
+    for (std::size_t i = 1; i < jobs.size(); ++i)
+      if (is_poll(jobs[i]))
+        throw Refused{"the poll can only be the first job", "put " + std::string(kPollJob) + " first or leave it out"};
+    config.jobs = jobs;
   } else if (key == "lines") {
-    config.lines = words(value);
+    auto lines = words(value);
+    for (const auto& l : lines)
+      if (!platform::parse_rfc2217_setting(l) && (l.size() < 2 || l[0] != '/' || l.back() == '/'))
+        throw Refused{"not a port: " + l,
+                      "write device paths or network serial ports, e.g. lines = /dev/ttyS0 rfc2217://10.0.0.5:4001"};
+    config.lines = lines;
   } else if (key == "store_lines") {
-    config.store_lines.clear();
+    std::map<int, int> pins;
     for (const auto& w : words(value)) {
       const auto colon = w.find(':');
       int store = 0, line = 0;
       if (colon == std::string::npos || !whole_number(w.substr(0, colon), store) ||
           !whole_number(w.substr(colon + 1), line) || store < 1 || store > 32 || line < 1)
-        throw std::invalid_argument("store_lines takes STORE:LINE pairs: " + w);
-      config.store_lines[store] = line;
+        throw Refused{"store_lines takes STORE:LINE pairs: " + w, "write e.g. store_lines = 3:1 4:2"};
+      pins[store] = line;
     }
+    config.store_lines = pins;
   } else if (key == "poll_date") {
-    if (!(value.size() == 4 && all_digits(value))) throw std::invalid_argument("poll_date is MMDD: " + value);
+    if (!(value.size() == 4 && all_digits(value)))
+      throw Refused{"poll_date is MMDD: " + value, "write the day the poll covers as MMDD, e.g. poll_date = 0104"};
     config.poll_date = value;
   } else if (key == "year_text") {
-    if (!(value.size() == 4 && all_digits(value))) throw std::invalid_argument("year_text is YYYY: " + value);
+    if (!(value.size() == 4 && all_digits(value)))
+      throw Refused{"year_text is YYYY: " + value, "write the poll day's year as YYYY, e.g. year_text = 1988"};
     config.year_text = value;
   } else if (key == "night_dir") {
-    if (value.empty()) throw std::invalid_argument("empty night_dir");
+    if (value.empty()) throw Refused{"empty night_dir", "write a directory, e.g. night_dir = night"};
     config.night_dir = value;
   } else if (key == "second_call") {
-    if (value != "yes" && value != "no") throw std::invalid_argument("second_call is yes or no");
+    if (value != "yes" && value != "no") throw Refused{"second_call is yes or no", "write second_call = yes or no"};
     config.second_call = value == "yes";
   } else if (key == "poll_limit") {
-    config.poll_limit = seconds(value);
+    config.poll_limit = seconds(key, value);
   } else if (key == "job_limit") {
-    config.job_limit = seconds(value);
+    config.job_limit = seconds(key, value);
   } else {
-    throw std::invalid_argument("unknown setting " + key);
+    throw Refused{"unknown setting " + key,
+                  "use block, stores, jobs, lines, store_lines, poll_date, year_text, night_dir, second_call, "
+                  "poll_limit or job_limit"};
   }
 }
 
@@ -97,8 +117,20 @@ bool is_poll(const std::string& job) {
   return true;
 }
 
-NightConfig parse_night_config(const std::string& text) {
-  NightConfig config;
+std::string fault_text(const SettingFault& f) {
+  std::string out = f.file.empty() ? "night settings" : f.file;
+  if (f.line > 0) out += ":" + std::to_string(f.line);
+  out += ": ";
+  if (!f.key.empty()) out += f.key + " = " + f.value + ": ";
+  out += f.problem;
+  if (!f.instead.empty()) out += "; " + f.instead;
+  return out;
+}
+
+NightSettings read_night_settings(const std::string& text, const std::string& file) {
+  NightSettings out;
+  NightConfig& config = out.config;
+  config.file = file;
   std::istringstream in(text);
   int number = 0;
   for (std::string line; std::getline(in, line);) {
@@ -106,19 +138,37 @@ NightConfig parse_night_config(const std::string& text) {
     line = trim(line);
     if (line.empty() || line[0] == '#') continue;
     const auto eq = line.find('=');
+    if (eq == std::string::npos) {
+      out.faults.push_back({file, number, "", "", "no '=' in \"" + line + "\"", "write key = value"});
+      continue;
+    }
+    const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
     try {
-      if (eq == std::string::npos) throw std::invalid_argument("no '='");
-      set(config, trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
-    } catch (const std::invalid_argument& e) {
-      throw ConfigError("line " + std::to_string(number) + ": " + e.what());
+      set(config, key, value);
+      config.given[key] = {number, value};
+    } catch (const Refused& r) {
+      out.faults.push_back({file, number, key, value, r.problem, r.instead});
     }
   }
   const std::size_t lines = std::max<std::size_t>(config.lines.size(), 1);
   for (const auto& [store, line] : config.store_lines)
-    if (static_cast<std::size_t>(line) > lines)
-      throw ConfigError("store_lines: store " + std::to_string(store) + " on line " + std::to_string(line) + ", of " +
-                        std::to_string(lines));
-  return config;
+    if (static_cast<std::size_t>(line) > lines) {
+      const auto& place = config.given["store_lines"];
+      out.faults.push_back(
+          {file, place.line, "store_lines", place.value,
+           "store " + std::to_string(store) + " on line " + std::to_string(line) + ", of " + std::to_string(lines),
+           "name a line 1-" + std::to_string(lines) + " of lines"});
+    }
+  return out;
+}
+
+NightConfig parse_night_config(const std::string& text) {
+  NightSettings settings = read_night_settings(text, "");
+  if (!settings.faults.empty()) {
+    const SettingFault& f = settings.faults.front();
+    throw ConfigError((f.line ? "line " + std::to_string(f.line) + ": " : std::string()) + f.problem);
+  }
+  return settings.config;
 }
 
 std::vector<int> night_stores(const NightConfig& config, const Block& installation) {

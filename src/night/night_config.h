@@ -25,6 +25,11 @@ namespace kv::night {
 
 constexpr const char* kPollJob = "KV0PNCR3";
 
+struct SettingPlace {
+  int line = 0;
+  std::string value;
+};
+
 struct NightConfig {
   std::string block_path = "KVBLOCK";
   std::vector<int> stores;  // empty: from the store table
@@ -37,14 +42,45 @@ struct NightConfig {
   bool second_call = true;
   double poll_limit = 3000;
   double job_limit = 900;
+  // From the command line: the morning's call of the night's stores that
+  // did not finish, or of `again_stores`.
+  bool again = false;
+  std::vector<int> again_stores;
+  // Where each setting was read: the settings file, and per key its line
+  // and value as written, so that a fault names them.
+  std::string file;
+  std::map<std::string, SettingPlace> given;
 };
+
+// A setting the night cannot use: where it is, what is wrong with it and
+// what to write instead.
+struct SettingFault {
+  std::string file;
+  int line = 0;  // 0: not from a line of the file
+  std::string key;
+  std::string value;
+  std::string problem;
+  std::string instead;
+};
+
+// "night.conf:7: poll_date = 1331: month 13 is not a month; write ..."
+std::string fault_text(const SettingFault& fault);
+
+struct NightSettings {
+  NightConfig config;
+  std::vector<SettingFault> faults;  // every line the night cannot take
+};
+
+// Reads every line; a line it cannot take is a fault and leaves its key as
+// it was.
+NightSettings read_night_settings(const std::string& text, const std::string& file);
 
 class ConfigError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Throws ConfigError naming the line for anything it cannot take.
+// Throws ConfigError naming the line of the first fault.
 NightConfig parse_night_config(const std::string& text);
 
 // The stores of the night: the named ones, or every store 1-32 whose store

@@ -1,5 +1,6 @@
 #include "night/night_journal.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -18,10 +19,12 @@ const char* event_word(StepEvent event) {
   return "";
 }
 
+// Money and hours in cents, as the summary shows them: the figures are sums
+// of single-precision fields, whose noise (2598.700043) means nothing.
 std::string number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return std::string(text) == "-0.00" ? "0.00" : text;
 }
 
 bool to_int(const std::string& s, int& out) {
@@ -87,8 +90,9 @@ std::string step_line(const StepKey& key, StepEvent event, const std::string& de
 }
 
 std::string figures_line(int store, const StoreFigures& f) {
-  return "store " + std::to_string(store) + " figures net " + number(f.net_sales) + " trans " + number(f.transactions) +
-         " hours " + number(f.labour_hours) + " cost " + number(f.labour_cost) + " tables " + std::to_string(f.tables);
+  return "store " + std::to_string(store) + " figures net " + number(f.net_sales) + " trans " +
+         std::to_string(std::llround(f.transactions)) + " hours " + number(f.labour_hours) + " cost " +
+         number(f.labour_cost) + " tables " + std::to_string(f.tables);
 }
 
 JournalState read_journal(const std::string& text) {

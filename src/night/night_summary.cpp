@@ -20,8 +20,11 @@ std::string calls_text(int calls) {
 
 }  // namespace
 
+std::string count_text(int n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
+
 std::string store_state_text(const NightConfig& config, const StoreNight& s) {
-  if (s.finished(config)) return s.errors_logged ? "finished, see KVDELOG" : "finished";
+  if (s.finished(config))
+    return std::string(s.errors_logged ? "finished, see KVDELOG" : "finished") + (s.note.empty() ? "" : ", " + s.note);
   if (s.stopped) return "not finished: " + s.why;
   return "not finished";
 }
@@ -30,8 +33,9 @@ std::string night_summary(const NightConfig& config, const std::vector<StoreNigh
   int finished = 0;
   for (const auto& s : stores) finished += s.finished(config) ? 1 : 0;
   std::string out = "Night of " + config.poll_date.substr(0, 2) + "-" + config.poll_date.substr(2, 2) + "-" +
-                    config.year_text + ": " + std::to_string(stores.size()) + " stores, " + std::to_string(finished) +
-                    " finished, " + std::to_string(static_cast<int>(stores.size()) - finished) + " not finished\n";
+                    config.year_text + ": " + count_text(static_cast<int>(stores.size()), "store") + ", " +
+                    std::to_string(finished) + " finished, " +
+                    std::to_string(static_cast<int>(stores.size()) - finished) + " not finished\n";
   char row[256];
   std::snprintf(row, sizeof row, "%5s %-4s %-4s %-5s %6s %12s %7s %8s %10s %-5s %s\n", "store", "ext", "poll", "calls",
                 "tables", "net sales", "trans", "lab hrs", "lab cost", "close", "night");

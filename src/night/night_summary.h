@@ -25,6 +25,7 @@ struct StoreNight {
   bool closed = false;
   bool errors_logged = false;  // a job came back after writing to KVDELOG
   bool has_figures = false;
+  std::string note;  // said after "finished": a morning's call of a store already finished
   StoreFigures figures;
 
   bool finished(const NightConfig& config) const { return !stopped && next >= config.jobs.size(); }
@@ -33,6 +34,9 @@ struct StoreNight {
     why = reason;
   }
 };
+
+// "1 store", "3 stores".
+std::string count_text(int n, const std::string& noun);
 
 // "finished", "finished, see KVDELOG", "not finished: why".
 std::string store_state_text(const NightConfig& config, const StoreNight& store);

@@ -1,8 +1,13 @@
 #include "night/night_supervisor.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <set>
+#include <sstream>
 
 #include "base/run_error.h"
 #include "frame/block_file.h"
@@ -11,6 +16,7 @@
 #include "night/night_files.h"
 #include "night/night_journal.h"
 #include "night/night_report.h"
+#include "night/night_settings_check.h"
 #include "night/night_summary.h"
 #include "night/replay.h"
 #include "night/schedule.h"
@@ -41,6 +47,7 @@ struct Running {
   int line = -1;  // polls only
   double deadline = 0;
   bool timed_out = false;
+  bool night_files_failed = false;  // the return leg said the night's file could not be written
   std::uint64_t error_log_size = 0;
 };
 
@@ -55,7 +62,8 @@ class Night : private InterruptedSteps {
         installation_(std::move(installation)),
         files_(config),
         lines_(config.lines.empty() ? std::vector<std::string>{host.default_line} : config.lines),
-        schedule_(config, lines_.size()) {
+        schedule_(config, lines_.size()),
+        progress_(host.fs, host.out, host.progress) {
     for (int store : stores) {
       StoreNight s;
       s.store = store;
@@ -70,15 +78,24 @@ class Night : private InterruptedSteps {
     platform::make_directories(files_.dir());
     auto lock = platform::take_lock(files_.lock(), kLockWait);
     if (!lock) {
-      host_.out << "kv0dque: the night in " << files_.dir() << " is still running (its lock is taken)\n";
+      host_.err() << "kv0dque: the night in " << files_.dir() << " is still running (its lock is taken)\n";
       return kNightBadSettings;
     }
     started_ = true;
     const bool again = host_.fs.exists(files_.journal(), platform::PathMode::Exact);
+    progress_.night_started(
+        config_.poll_date.substr(0, 2) + "-" + config_.poll_date.substr(2, 2) + "-" + config_.year_text,
+        store_numbers(), static_cast<int>(lines_.size()), host_.clock.monotonic());
     log(std::string(again ? "night started again" : "night started") + ": stores " + store_list() + ", " +
-        std::to_string(lines_.size()) + (lines_.size() == 1 ? " line" : " lines"));
-    if (again) replay();
+        count_text(static_cast<int>(lines_.size()), "line"));
+    // Also without a log: a log moved aside is gone by what the steps left.
+    replay();
+    if (config_.again) call_again();
+    for (const auto& s : stores_)
+      if (s.stopped || s.finished(config_))
+        progress_.store_ended(s.store, store_state_text(config_, s), "", host_.clock.monotonic(), true);
     loop();
+    progress_.night_ended(host_.clock.monotonic());
     for (auto& s : stores_) {
       const std::string flags = store_block(s.store).polled_flags[static_cast<std::size_t>(s.store)];
       s.figures.tables = static_cast<int>(std::count(flags.begin(), flags.end(), 'X'));
@@ -107,7 +124,13 @@ class Night : private InterruptedSteps {
   void log(const std::string& text, bool sync = false) {
     const std::string line = stamp(host_.clock.now()) + " " + text + "\n";
     platform::append_whole(files_.journal(), line, sync);
-    host_.out << line << std::flush;
+    progress_.event(line);
+  }
+
+  std::vector<int> store_numbers() const {
+    std::vector<int> out;
+    for (const auto& s : stores_) out.push_back(s.store);
+    return out;
   }
 
   std::string store_list() const {
@@ -118,7 +141,7 @@ class Night : private InterruptedSteps {
   std::string finished_count() const {
     int n = 0;
     for (const auto& s : stores_) n += s.finished(config_) ? 1 : 0;
-    return std::to_string(n) + " of " + std::to_string(stores_.size()) + " stores finished";
+    return std::to_string(n) + " of " + count_text(static_cast<int>(stores_.size()), "store") + " finished";
   }
 
   StoreNight& store(int number) {
@@ -176,6 +199,9 @@ class Night : private InterruptedSteps {
     if (poll) {
       block.store_table[row][1] = std::to_string(key.call);
       block.serial_port = "1";
+      // A morning's call of a finished store fetches every table again.
+      auto& flags = block.polled_flags[row];
+      if (repoll_.count(s.store)) flags = std::string(flags.size(), '0');
     }
     save_block(host_.fs, files_.block_path(s.store), block);
     if (host_.fs.exists(files_.return_path(key), platform::PathMode::Exact))
@@ -210,7 +236,13 @@ class Night : private InterruptedSteps {
       return;
     }
     s.running = true;
-    if (poll) schedule_.take_line(static_cast<std::size_t>(line));
+    if (poll) {
+      schedule_.take_line(static_cast<std::size_t>(line));
+      progress_.poll_started(s.store, key.call, line, files_.comm_log_path(key), request.output_path,
+                             host_.fs.resolve(block.data_dir + "KVDINDX." + s.ext), host_.clock.monotonic());
+    } else {
+      progress_.desk_started(s.store, job, host_.clock.monotonic());
+    }
     running_[pid] = running;
   }
 
@@ -219,10 +251,12 @@ class Night : private InterruptedSteps {
     const StepKey& key = running.key;
     StoreNight& s = store(key.store);
     s.running = false;
+    progress_.step_ended(key.store, host_.clock.monotonic());
     const Block block = store_block(key.store);
     StepEvidence evidence;
     evidence.returned = returned;
     evidence.why = why;
+    evidence.night_files_failed = running.night_files_failed;
     if (is_poll(key.job)) {
       if (running.line >= 0) schedule_.free_line(static_cast<std::size_t>(running.line));
       keep_call_log(host_.fs, files_.comm_log_path(key), block.data_dir);
@@ -232,8 +266,15 @@ class Night : private InterruptedSteps {
     }
     const StepOutcome outcome = step_outcome(key, evidence, config_);
     log(step_line(key, outcome.event, outcome.detail));
+    if (is_poll(key.job) && repoll_.count(s.store)) {
+      repoll_ended(s, key, outcome);
+      progress_.store_ended(s.store, store_state_text(config_, s), stamp(host_.clock.now()), host_.clock.monotonic());
+      return;
+    }
     apply_outcome(s, key, outcome);
     if (outcome.move == StoreMove::Advance) advance(s, block);
+    if (s.stopped || s.finished(config_))
+      progress_.store_ended(s.store, store_state_text(config_, s), stamp(host_.clock.now()), host_.clock.monotonic());
   }
 
   void advance(StoreNight& s, const Block& block) {
@@ -287,6 +328,49 @@ class Night : private InterruptedSteps {
     }
   }
 
+  // The morning's call: the stores that did not finish (or the ones named)
+  // go on from where they stopped, with a call of their own when it was
+  // their poll that failed. A store that finished is called again only
+  // when named, and its chain is not run again: the day it booked and
+  // closed would be booked a second time.
+  void call_again() {
+    std::string called;
+    for (auto& s : stores_) {
+      const auto& named = config_.again_stores;
+      const bool listed = std::find(named.begin(), named.end(), s.store) != named.end();
+      if (!named.empty() && !listed) continue;
+      if (s.finished(config_)) {
+        if (!listed || config_.jobs.empty() || !is_poll(config_.jobs[0])) continue;
+        repoll_.insert(s.store);
+        s.next = 0;
+        s.waiting_second_call = true;
+      } else if (s.stopped) {
+        s.stopped = false;
+        s.why.clear();
+        if (s.next == 0 && is_poll(config_.jobs[0]))
+          s.waiting_second_call = true;
+        else
+          schedule_.enqueue_desk(s.store);
+      } else {
+        continue;  // not under way yet: it runs as any stopped night goes on
+      }
+      called += (called.empty() ? "" : " ") + std::to_string(s.store);
+    }
+    log("night called again: stores " + (called.empty() ? std::string("none") : called), true);
+  }
+
+  // The end of a morning's call of a store that had finished: the call
+  // stands in the state log and the store's row, nothing more runs.
+  void repoll_ended(StoreNight& s, const StepKey& key, const StepOutcome& outcome) {
+    repoll_.erase(s.store);
+    s.next = config_.jobs.size();
+    s.waiting_second_call = false;
+    s.stopped = false;
+    s.note = outcome.poll_result == "Y" ? "polled again (call " + std::to_string(key.call) + ")"
+                                        : "polled again, call " + std::to_string(key.call) + " failed";
+    s.poll_result = "Y";
+  }
+
   bool resolve(StoreNight& s, const StepKey& key) override {
     Running running;
     running.key = key;
@@ -306,6 +390,11 @@ class Night : private InterruptedSteps {
     // the other jobs are safe to run again: the step runs once more.
     log(step_line(key, StepEvent::Failed, "the night stopped during the step; it runs again"));
     return false;
+  }
+
+  bool left_its_end(StoreNight& s, const StepKey& key) override {
+    return host_.fs.exists(files_.return_path(key), platform::PathMode::Exact) ||
+           (same_job(key.job, kConvertJob) && conversion_stamped(s, key));
   }
 
   // The conversion writes the step id it was started with into KVDNIGHT
@@ -359,8 +448,15 @@ class Night : private InterruptedSteps {
       }
       double soonest = std::numeric_limits<double>::max();
       for (const auto& [pid, r] : running_) soonest = std::min(soonest, r.deadline);
-      const double wait = std::max(0.0, soonest - host_.clock.monotonic());
+      double wait = std::max(0.0, soonest - host_.clock.monotonic());
+      // A live status wakes to be drawn again.
+      const double refresh = progress_.refresh_interval();
+      if (refresh > 0) wait = std::min(wait, std::max(0.0, last_refresh_ + refresh - host_.clock.monotonic()));
       auto exit = host_.processes.wait_any(wait);
+      if (refresh > 0 && host_.clock.monotonic() >= last_refresh_ + refresh) {
+        last_refresh_ = host_.clock.monotonic();
+        progress_.refresh(last_refresh_);
+      }
       if (!exit) {
         const double now = host_.clock.monotonic();
         for (auto& [pid, r] : running_)
@@ -374,6 +470,7 @@ class Night : private InterruptedSteps {
       if (it == running_.end()) continue;
       Running r = it->second;
       running_.erase(it);
+      r.night_files_failed = !exit->signalled && exit->code == kNightFilesFailed;
       const bool returned = host_.fs.exists(files_.return_path(r.key), platform::PathMode::Exact);
       step_ended(r, returned, why(r, *exit));
     }
@@ -384,6 +481,9 @@ class Night : private InterruptedSteps {
       return "stopped after its time limit of " +
              std::to_string(static_cast<int>(is_poll(r.key.job) ? config_.poll_limit : config_.job_limit)) + " s";
     if (exit.signalled) return "ended by signal " + std::to_string(exit.code);
+    if (exit.code == kNightFilesFailed)
+      return "kv0dque could not write the step's return file into " + files_.dir() + " (see " +
+             files_.output_path(r.key.store) + ")";
     const Block block = store_block(r.key.store);
     return "exit status " + std::to_string(exit.code) + " without coming back to kv0dque (next program \"" +
            block.next_program + "\")";
@@ -397,8 +497,37 @@ class Night : private InterruptedSteps {
   std::vector<std::string> lines_;
   Schedule schedule_;
   std::map<int, Running> running_;
+  NightProgress progress_;
+  std::set<int> repoll_;  // finished stores called again this morning
+  double last_refresh_ = 0;
   bool started_ = false;
 };
+
+bool begins_with_night_started(const std::string& log) {
+  // "YYYY-MM-DD HH:MM:SS.mmm night started"
+  const auto space = log.find(' ', 11);
+  return space != std::string::npos && log.compare(space + 1, 13, "night started") == 0;
+}
+
+// The stores of every "night started" line, in the order they first came.
+std::vector<int> logged_stores(const std::string& log) {
+  std::vector<int> out;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find(" night started");
+    const auto colon = line.find(": stores ", at == std::string::npos ? line.size() : at);
+    if (at == std::string::npos || colon == std::string::npos) continue;
+    std::istringstream words(line.substr(colon + 9));
+    for (std::string w; words >> w;) {
+      int store = 0;
+      auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), store);
+      if (ec != std::errc() || store < 1 || store > 32) break;  // ", 2 lines"
+      if (std::find(out.begin(), out.end(), store) == out.end()) out.push_back(store);
+      if (end != w.data() + w.size()) break;  // "3,"
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -413,27 +542,53 @@ int run_night(NightHost& host, const NightConfig& given) {
   const auto today = host.clock.now();
   if (config.poll_date.empty()) config.poll_date = two_digits(today.month) + two_digits(today.day);
   if (config.year_text.empty()) config.year_text = std::to_string(today.year);
-  Block installation;
-  std::vector<int> stores;
-  try {
-    if (!host.fs.exists(config.block_path, platform::PathMode::Exact))
-      throw ConfigError("no block file " + config.block_path);
-    installation = load_block(host.fs, config.block_path);
-    stores = night_stores(config, installation);
-  } catch (const ConfigError& e) {
-    host.out << "kv0dque: " << e.what() << "\n";
-    return kNightBadSettings;
-  } catch (const BlockFileError& e) {
-    host.out << "kv0dque: " << config.block_path << ":" << e.line() << ": " << e.what() << "\n";
+  CheckedNight checked = check_night_settings(config, host.fs, host.processes);
+  if (!checked.faults.empty()) {
+    for (const auto& f : checked.faults) host.err() << "kv0dque: " << fault_text(f) << "\n";
     return kNightBadSettings;
   }
-  Night night(host, config, std::move(installation), stores);
+  const std::string journal = night_directory(config) + "state.log";
+  std::optional<std::string> log;
+  try {
+    log = host.fs.read_file(journal, platform::PathMode::Exact);
+  } catch (const RunError& e) {
+    host.err() << "kv0dque: " << journal << ": " << e.what() << "\n";
+    return kNightBadSettings;
+  }
+  if (log && !begins_with_night_started(*log)) {
+    // Going by such a log would run again what the night ran already.
+    host.err() << "kv0dque: " << journal << " does not begin with \"night started\": it was emptied or cut, and "
+               << "the night cannot go by it. Put back a copy of it, or move it aside (mv " << journal << " " << journal
+               << ".cut): the night then goes by the steps' return files and the conversions' stamps\n";
+    return kNightBadSettings;
+  }
+  if (config.again && !log) {
+    host.err() << "kv0dque: --again: no night of " << config.year_text << config.poll_date << " to call again ("
+               << journal << " is not there)\n";
+    return kNightBadSettings;
+  }
+  // The night's stores are every store it ever had: a run with fewer stores
+  // named never makes its summary and pages smaller.
+  std::vector<int> stores = log ? logged_stores(*log) : std::vector<int>{};
+  for (int store : checked.stores)
+    if (std::find(stores.begin(), stores.end(), store) == stores.end()) stores.push_back(store);
+  std::erase_if(
+      stores, [&](int store) { return checked.installation.store_table[static_cast<std::size_t>(store)][7].empty(); });
+  for (int store : config.again_stores) {
+    if (checked.installation.store_table[static_cast<std::size_t>(store)][7].empty()) {
+      host.err() << "kv0dque: --again: store " << store << " has no extension in the store table (" << config.block_path
+                 << ")\n";
+      return kNightBadSettings;
+    }
+    if (std::find(stores.begin(), stores.end(), store) == stores.end()) stores.push_back(store);
+  }
+  Night night(host, config, std::move(checked.installation), stores);
   try {
     return night.run();
   } catch (const RunError& e) {
     // The night's own files failed it (a full disk, a lost directory): what
     // it had recorded stands, and the same command goes on from there.
-    host.out << "kv0dque: " << e.what() << "\n";
+    host.err() << "kv0dque: " << e.what() << "\n";
     return night.started() ? kNightUnfinished : kNightBadSettings;
   }
 }

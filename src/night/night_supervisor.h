@@ -18,6 +18,7 @@
 #include <string>
 
 #include "night/night_config.h"
+#include "night/night_progress.h"
 #include "platform/clock/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/files/files.h"
@@ -34,15 +35,24 @@ struct NightHost {
   std::ostream& out;         // progress and the summary
   bool pass_clock = false;   // KV_NOW was set: each step starts at the suite's time
   std::string default_line;  // KV_COM1 of the environment, for a night without lines
+  // A terminal: a status drawn in place; else one plain line per event.
+  ProgressStyle progress = ProgressStyle::Lines;
+  std::ostream* errors = nullptr;  // the night's own error messages; nullptr: `out`
+  std::ostream& err() const { return errors ? *errors : out; }
 };
 
 // Exit statuses a scheduler acts on.
 constexpr int kNightFinished = 0;
 constexpr int kNightUnfinished = 1;
 constexpr int kNightBadSettings = 2;
+// The exit status of kv0dque's return leg when the night's own file (the
+// step's return file) cannot be written: the step is retried when the night
+// is started again, and is not the chain's failure.
+constexpr int kNightFilesFailed = 75;
 
-// Runs (or, with its state log there, goes on with) the night. A setting
-// the night cannot use is reported on `out` and gives kNightBadSettings.
+// Runs (or, with its state log there, goes on with) the night. Every
+// setting is checked first: each one the night cannot use is a line on
+// err(), and the night gives kNightBadSettings with nothing run.
 int run_night(NightHost& host, const NightConfig& config);
 
 // The night's own directory: night_dir/YYYYMMDD/.

@@ -16,6 +16,9 @@ class InterruptedSteps {
   // when the step counts as ended (the store then stands after it); false
   // when it is to run again.
   virtual bool resolve(StoreNight& store, const StepKey& key) = 0;
+  // The step left the evidence of its end (its return file, the
+  // conversion's stamp) though the log has no line of it: a log cut short.
+  virtual bool left_its_end(StoreNight&, const StepKey&) { return false; }
 };
 
 void replay_store(StoreNight& store, const JournalState& state, const NightConfig& config,

@@ -22,9 +22,22 @@ StepOutcome poll_outcome(const StepKey& key, std::string result, const NightConf
   return outcome;
 }
 
+// Not the store's failure: the step did not get its result to the night.
+StepOutcome night_files_outcome(const std::string& detail) {
+  StepOutcome outcome;
+  outcome.event = StepEvent::Failed;
+  outcome.detail = detail;
+  outcome.move = StoreMove::Retry;
+  outcome.stop_reason = std::string(kNightFilesFailure) +
+                        " (is the disk of night_dir full?); start the night again once they can be written";
+  return outcome;
+}
+
 }  // namespace
 
 StepOutcome step_outcome(const StepKey& key, const StepEvidence& evidence, const NightConfig& config) {
+  if (!evidence.returned && evidence.night_files_failed)
+    return night_files_outcome(std::string(kNightFilesFailure) + ": " + evidence.why);
   if (is_poll(key.job)) {
     StepOutcome outcome = poll_outcome(key, evidence.returned && evidence.poll_result == "Y" ? "Y" : "N", config);
     outcome.event = evidence.returned ? StepEvent::Done : StepEvent::Failed;
@@ -47,6 +60,8 @@ StepOutcome step_outcome(const StepKey& key, const StepEvidence& evidence, const
 }
 
 StepOutcome recorded_outcome(const StepKey& key, const StepRecord& record, const NightConfig& config) {
+  if (record.event == StepEvent::Failed && record.detail.rfind(kNightFilesFailure, 0) == 0)
+    return night_files_outcome(record.detail);
   if (is_poll(key.job)) {
     StepOutcome outcome = poll_outcome(key, record.event == StepEvent::Done ? record.detail : "N", config);
     outcome.event = record.event;
@@ -71,7 +86,7 @@ void apply_outcome(StoreNight& s, const StepKey& key, const StepOutcome& outcome
   if (outcome.errors_logged) s.errors_logged = true;
   if (outcome.closed) s.closed = true;
   if (outcome.move == StoreMove::SecondCall) s.waiting_second_call = true;
-  if (outcome.move == StoreMove::Stop) s.stop(outcome.stop_reason);
+  if (outcome.move == StoreMove::Stop || outcome.move == StoreMove::Retry) s.stop(outcome.stop_reason);
 }
 
 }  // namespace kv::night

@@ -15,14 +15,19 @@ enum class StoreMove {
   Advance,     // on to the store's next job
   SecondCall,  // the call failed; the store is called again at the end
   Stop,        // the store's night ends here
+  Retry,       // the night's own files failed the step: it runs again when the night is started again
 };
+
+// The state log's reason for a step that the night's own files failed.
+inline constexpr const char* kNightFilesFailure = "the night's own files failed";
 
 // What the night found when a step's chain ended.
 struct StepEvidence {
-  bool returned = false;      // the chain came back to kv0dque
-  std::string why;            // why it did not
-  std::string poll_result;    // the block's poll result, after a poll
-  bool error_logged = false;  // the error log grew during the step
+  bool returned = false;            // the chain came back to kv0dque
+  std::string why;                  // why it did not
+  std::string poll_result;          // the block's poll result, after a poll
+  bool error_logged = false;        // the error log grew during the step
+  bool night_files_failed = false;  // the return leg could not write the night's return file
 };
 
 struct StepOutcome {
@@ -40,6 +45,7 @@ StepOutcome step_outcome(const StepKey& key, const StepEvidence& evidence, const
 StepOutcome recorded_outcome(const StepKey& key, const StepRecord& record, const NightConfig& config);
 
 // Marks the store with the outcome; an Advance leaves moving on to the caller.
+// A Retry stops the store for this run of the night.
 void apply_outcome(StoreNight& store, const StepKey& key, const StepOutcome& outcome);
 
 }  // namespace kv::night

@@ -258,3 +258,53 @@ TEST_F(NightProcess, EightStoresOnFourLinesGiveTheFilesOfOneLineInAboutTwoPolls)
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(NightProcess, AStoreThatFailedBothCallsIsCompletedInTheMorningWithItsDayBookedOnce) {
+  for (const char* program : {"kv0fin4", "kv0close", "kvcalendar", "kvfinsetup"})
+    if (access(bin_path(program).c_str(), X_OK) != 0) GTEST_SKIP() << program << " not built";
+  testing::RegsimServer line(fake.dir(), "line1", register_options());
+  Installation reference(fake.path("reference/"), true);
+  Installation morning(fake.path("morning/"), true);
+  for (auto* site : {&reference, &morning}) {
+    site->add_store(1);
+    site->add_store(2);
+  }
+  reference.write_settings({line.url()});
+  ASSERT_EQ(reference.run_night().status, 0);
+
+  // Store 2's register drops every call of the night.
+  auto down =
+      std::make_unique<testing::RegsimServer>(fake.dir(), "down", register_options({"--fault", "drop-after-blocks=1"}));
+  morning.write_settings({line.url(), down->url()}, "store_lines = 1:1 2:2\n");
+  const auto night = morning.run_night();
+  ASSERT_EQ(night.status, 1) << night.out;
+  EXPECT_THAT(morning.file("night/19880105/summary.txt"), HasSubstr("not finished: poll failed"));
+
+  // In the morning the register answers again, on a port of its own.
+  testing::RegsimServer up(fake.dir(), "up", register_options());
+  std::string settings = morning.file("night.conf");
+  settings.replace(settings.find(down->url()), down->url().size(), up.url());
+  std::ofstream(morning.root() + "night.conf") << settings;
+  down.reset();
+  auto argv = morning.argv();
+  argv.push_back("--again");
+  const auto again = testing::run_process(argv, morning.root(), morning.env(), 280);
+  ASSERT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_EQ(morning.store_files(), reference.store_files());  // each day booked once
+  const std::string summary = morning.file("night/19880105/summary.txt");
+  EXPECT_THAT(summary, HasSubstr("2 stores, 2 finished, 0 not finished"));
+  EXPECT_THAT(summary, HasSubstr("1,2,3"));
+  const std::string index = morning.file("night/19880105/index.html");
+  EXPECT_THAT(index, HasSubstr("store-01.html"));
+  EXPECT_THAT(index, HasSubstr("store-02.html"));
+  const std::string state = morning.file("night/19880105/state.log");
+  EXPECT_THAT(state, HasSubstr("night called again: stores 2\n"));
+  EXPECT_EQ(count_of(state, "store 1 KV0PNCR3 call 1 started"), 1) << state;
+  EXPECT_EQ(count_of(state, "store 2 KV0CLOSE started"), 1) << state;
+}
+
+}  // namespace
+}  // namespace kv

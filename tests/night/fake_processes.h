@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ class FakeProcesses : public platform::Processes {
   int spawn(const platform::SpawnRequest& request) override;
   std::optional<platform::ChildExit> wait_any(double timeout) override;
   void kill(int pid) override;
+  std::string find_program(const std::string& program_dir, const std::string& name) override {
+    if (missing_programs.count(name)) throw RunError(kFileNotFound, program_dir + name);
+    return program_dir + name;
+  }
+  std::set<std::string> missing_programs;  // names find_program does not find
 
   struct Started {
     platform::SpawnRequest request;

@@ -368,6 +368,7 @@ TEST_F(Night, AConversionWithoutItsStampRunsAgainAndAnInterruptedCallCountsAsFai
   config.stores = {1, 2};
   const std::string dir = "night/19880104/";
   fake.write_file(dir + "state.log",
+                  "1988-01-04 10:00:00 night started: stores 1 2, 1 line\n"
                   "1988-01-04 10:00:00 store 1 KV0PNCR3 call 1 started on line 1\n"
                   "1988-01-04 10:00:01 store 1 KV0PNCR3 call 1 done Y\n"
                   "1988-01-04 10:00:01 store 1 KV0DNCR3 started\n"
@@ -415,7 +416,7 @@ TEST(NightConfigFile, ReadsEverySettingAndNamesTheLineOfAFault) {
            {"colour = blue", "unknown setting colour"},
            {"just words", "no '='"},
            {"store_lines = 3", "store_lines takes STORE:LINE pairs"},
-           {"lines = a b\nstore_lines = 3:3", "store 3 on line 3, of 2"}}) {
+           {"lines = /dev/ttyS0 /dev/ttyS1\nstore_lines = 3:3", "store 3 on line 3, of 2"}}) {
     try {
       parse_night_config(text);
       ADD_FAILURE() << text;

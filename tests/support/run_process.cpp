@@ -21,6 +21,12 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
+namespace {
+// The programs the tests start send their system log lines here, not into
+// the machine's own log; a test that reads them sets KV_SYSLOG itself.
+const bool kSyslogSink = [] { return ::setenv("KV_SYSLOG", "/dev/null", 0) == 0; }();
+}  // namespace
+
 std::string bin_path(const std::string& name) { return std::string(KV_BIN_DIR) + "/" + name; }
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& cwd,

@@ -100,6 +100,10 @@ class PosixProcesses : public Processes {
 
   void kill(int pid) override { ::kill(pid, SIGKILL); }
 
+  std::string find_program(const std::string& program_dir, const std::string& name) override {
+    return program_path(program_dir, name);
+  }
+
  private:
   sigset_t chld_;
   sigset_t old_mask_;

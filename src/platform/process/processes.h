@@ -33,6 +33,9 @@ class Processes {
   // The next child that ended, or nullopt when none ended within `timeout`
   // seconds (also when there is no child at all).
   virtual std::optional<ChildExit> wait_any(double timeout) = 0;
+  // The program file spawn would start for `name` in `program_dir`, for a
+  // check before anything runs; RunError(64) or RunError(53) as spawn.
+  virtual std::string find_program(const std::string& program_dir, const std::string& name) = 0;
   // Stops the child at once (SIGKILL); its end still comes through wait_any.
   virtual void kill(int pid) = 0;
 };

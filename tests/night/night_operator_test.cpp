@@ -1,0 +1,303 @@
+// What the person who runs the night meets: settings checked before
+// anything runs, the morning's call of the stores that did not finish, the
+// night's own files failing, a state log cut or emptied, and the progress.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "fake_processes.h"
+#include "frame/block_file.h"
+#include "night/night_progress.h"
+#include "night/night_supervisor.h"
+#include "night/poll_progress.h"
+#include "support/fake_env.h"
+
+namespace kv::night {
+namespace {
+
+using testing::FakeChain;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class Operator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installation.run_state = 2;
+    installation.data_dir = fake.dir() + "data/";
+    installation.program_dir = fake.dir() + "bin/";
+    for (int store = 1; store <= 3; ++store) {
+      installation.store_table[static_cast<std::size_t>(store)][6] = "DIRECT";
+      installation.store_table[static_cast<std::size_t>(store)][7] = "00" + std::to_string(store);
+    }
+    config.block_path = fake.path("KVBLOCK");
+    config.night_dir = fake.path("night");
+    config.poll_date = "0104";
+    config.year_text = "1988";
+    std::filesystem::create_directories(fake.path("data"));
+    save_block(fake.files(), config.block_path, installation);
+  }
+
+  int run() {
+    out.str("");
+    err.str("");
+    NightHost host{fake.files(), fake.clock, processes, fake.diagnostics, out, false, "/dev/ttyS0"};
+    host.errors = &err;
+    return run_night(host, config);
+  }
+  std::vector<std::string> steps() const {
+    std::vector<std::string> got;
+    for (const auto& s : processes.started) {
+      std::string step = "store " + std::to_string(static_cast<int>(s.block.store_number)) + " " + s.request.name;
+      if (s.request.name == "kv0pncr3")
+        step += " call " + s.block.store_table[static_cast<std::size_t>(s.block.store_number)][1];
+      got.push_back(step);
+    }
+    return got;
+  }
+  std::string night_file(const std::string& name) const { return fake.read_file("night/19880104/" + name); }
+  std::string summary_row(int store) const {
+    std::istringstream in(night_file("summary.txt"));
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      int n = 0;
+      if (words >> n && n == store) return line;
+    }
+    return "";
+  }
+
+  testing::FakeEnv fake;
+  testing::FakeProcesses processes{fake.clock};
+  Block installation;
+  NightConfig config;
+  std::ostringstream out, err;
+};
+
+TEST_F(Operator, EveryBadSettingIsOneLineOnStandardErrorAndNothingRuns) {
+  std::filesystem::create_directories(fake.path("adirectory"));
+  struct Case {
+    const char* name;
+    std::string settings;  // added to a good settings file
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"month", "poll_date = 1331\n", "night.conf:4: poll_date = 1331: month 13 is not a month; write"},
+      {"day", "poll_date = 0230\n", "poll_date = 0230: month 02 has no day 30 in 1988"},
+      {"year", "year_text = 0000\n", "year_text = 0000: the year 0000 is outside"},
+      {"job", "jobs = KV0PNCR3 KV0DNRC3\n", "jobs = KV0PNCR3 KV0DNRC3: program KV0DNRC3 not found in "},
+      {"device", "lines = ttyS0\n", "lines = ttyS0: not a port: ttyS0; write device paths"},
+      {"url", "lines = rfc2217://10.0.0.5\n", "not a port: rfc2217://10.0.0.5"},
+      {"zero", "block = /dev/zero\n", "block = /dev/zero: /dev/zero is a device or other special file"},
+      {"dir", "block = " + fake.path("adirectory") + "\n", "is a directory, not a block file"},
+      {"missing", "block = " + fake.path("NOBLOCK") + "\n",
+       "no block file " + fake.path("NOBLOCK") + " in " + fake.dir() + "; make one with: kvblock --file"},
+      {"unknown", "colour = blue\n", "night.conf:4: colour = blue: unknown setting colour"},
+  };
+  processes.missing_programs = {"kv0dnrc3"};
+  for (const auto& c : cases) {
+    const std::string text =
+        "block = " + config.block_path + "\nnight_dir = " + fake.path("fresh") + "\nyear_text = 1988\n" + c.settings;
+    NightSettings settings = read_night_settings(text, "night.conf");
+    std::string lines;
+    for (const auto& f : settings.faults) lines += "kv0dque: " + fault_text(f) + "\n";
+    if (settings.faults.empty()) {
+      if (settings.config.poll_date.empty()) settings.config.poll_date = "0104";
+      config = settings.config;
+      EXPECT_EQ(run(), kNightBadSettings) << c.name;
+      lines = err.str();
+      EXPECT_EQ(out.str(), "") << c.name;
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << c.name << ": " << lines;
+    EXPECT_THAT(lines, HasSubstr(c.says)) << c.name;
+  }
+  EXPECT_TRUE(processes.started.empty());
+  EXPECT_FALSE(std::filesystem::exists(fake.path("fresh")));
+}
+
+TEST_F(Operator, AStoreWithAPhoneNumberButNoExtensionIsNamedWithItsLineOfTheBlock) {
+  installation.store_table[5][6] = "5550005";
+  save_block(fake.files(), config.block_path, installation);
+  const std::string block_text = fake.read_file("KVBLOCK");
+  EXPECT_EQ(run(), kNightBadSettings);
+  EXPECT_THAT(err.str(), HasSubstr(config.block_path + ":"));
+  EXPECT_THAT(err.str(), HasSubstr(": store_table[5][6] = 5550005: store 5 has a phone number but no extension"));
+  EXPECT_THAT(err.str(), HasSubstr("set store_table[5][7]=EXT"));
+  EXPECT_EQ(fake.read_file("KVBLOCK"), block_text);
+  EXPECT_TRUE(processes.started.empty());
+}
+
+TEST_F(Operator, AStoreThatFailedBothCallsIsCalledAgainInTheMorningAndItsDayBookedOnce) {
+  bool register_down = true;
+  processes.script = [&](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    const Block block = parse_block(testing::fake_detail::read(r.env.at("KV_BLOCK")));
+    if (r.name == "kv0pncr3" && block.store_number == 3 && register_down) chain.poll_result = "N";
+    return chain;
+  };
+  EXPECT_EQ(run(), kNightUnfinished);
+  EXPECT_THAT(summary_row(3), HasSubstr("not finished: poll failed"));
+
+  // In the morning the register is back.
+  register_down = false;
+  processes.started.clear();
+  config.again = true;
+  EXPECT_EQ(run(), kNightFinished) << out.str() << err.str();
+  EXPECT_EQ(steps(), (std::vector<std::string>{"store 3 kv0pncr3 call 3", "store 3 kv0dncr3", "store 3 kv0int",
+                                               "store 3 kv0close"}));
+  for (int store = 1; store <= 3; ++store) EXPECT_THAT(summary_row(store), HasSubstr(" finished")) << store;
+  EXPECT_THAT(summary_row(3), HasSubstr("1,2,3"));
+  EXPECT_THAT(night_file("state.log"), HasSubstr("night called again: stores 3\n"));
+  for (const char* page : {"store-01.html", "store-02.html", "store-03.html"})
+    EXPECT_THAT(night_file("index.html"), HasSubstr(page));
+
+  // Once more: nothing is left to call, and a finished store is called
+  // only when named; its day is not converted, posted or closed again.
+  processes.started.clear();
+  EXPECT_EQ(run(), kNightFinished);
+  EXPECT_TRUE(processes.started.empty());
+  config.again_stores = {1};
+  EXPECT_EQ(run(), kNightFinished);
+  EXPECT_EQ(steps(), (std::vector<std::string>{"store 1 kv0pncr3 call 2"}));
+  EXPECT_THAT(summary_row(1), HasSubstr("finished, polled again (call 2)"));
+  EXPECT_EQ(processes.started[0].block.polled_flags[1].find('X'), std::string::npos);  // every table fetched
+}
+
+TEST_F(Operator, ANightWithFewerStoresNamedKeepsEveryStoreInItsSummaryAndIndex) {
+  EXPECT_EQ(run(), kNightFinished);
+  config.stores = {3};
+  processes.started.clear();
+  EXPECT_EQ(run(), kNightFinished);
+  EXPECT_TRUE(processes.started.empty());
+  EXPECT_THAT(night_file("summary.txt"), HasSubstr("3 stores, 3 finished"));
+  EXPECT_THAT(night_file("index.html"), HasSubstr("store-01.html"));
+}
+
+TEST_F(Operator, AStepTheNightsOwnFilesFailedIsNoFailedPollAndRunsAgainOnRestart) {
+  bool disk_full = true;
+  processes.script = [&](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    const Block block = parse_block(testing::fake_detail::read(r.env.at("KV_BLOCK")));
+    if (r.name == "kv0pncr3" && block.store_number == 2 && disk_full) {
+      chain.returns = false;  // the return leg could not write its file
+      chain.exit_code = kNightFilesFailed;
+    }
+    return chain;
+  };
+  EXPECT_EQ(run(), kNightUnfinished);
+  EXPECT_THAT(summary_row(2), HasSubstr("not finished: the night's own files failed"));
+  EXPECT_THAT(summary_row(2), Not(HasSubstr("poll failed")));
+  const auto first = steps();
+  EXPECT_EQ(std::count(first.begin(), first.end(), "store 2 kv0pncr3 call 2"), 0);
+
+  disk_full = false;
+  processes.started.clear();
+  EXPECT_EQ(run(), kNightFinished) << out.str();
+  EXPECT_EQ(steps(), (std::vector<std::string>{"store 2 kv0pncr3 call 1", "store 2 kv0dncr3", "store 2 kv0int",
+                                               "store 2 kv0close"}));
+}
+
+TEST_F(Operator, AnEmptiedStateLogIsRefusedAndACutOneTrustsTheConversionsStamp) {
+  std::filesystem::create_directories(fake.path("night/19880104"));
+  fake.write_file("night/19880104/state.log", "");
+  EXPECT_EQ(run(), kNightBadSettings);
+  EXPECT_THAT(err.str(), HasSubstr("does not begin with \"night started\""));
+  EXPECT_THAT(err.str(), HasSubstr("move it aside"));
+  EXPECT_TRUE(processes.started.empty());
+
+  // Cut after its first line: store 1's poll came back and its conversion
+  // put its stamp, but neither is in the log.
+  config.stores = {1};
+  fake.write_file("night/19880104/state.log", "1988-01-04 23:30:00.000 night started: stores 1, 1 line\n");
+  Block polled = installation;
+  polled.store_number = 1;
+  polled.poll_result = "Y";
+  save_block(fake.files(), fake.path("night/19880104/store-01.blk"), polled);
+  save_block(fake.files(), fake.path("night/19880104/store-01-kv0pncr3-call1.return"), polled);
+  fake.write_file("data/KVDNIGHT.001", "19880104-01-KV0DNCR3\r\n");
+  EXPECT_EQ(run(), kNightFinished) << out.str() << err.str();
+  EXPECT_EQ(steps(), (std::vector<std::string>{"store 1 kv0int", "store 1 kv0close"}));
+}
+
+TEST(PollProgress, ReadsTheTablesBlocksAndBytesOffTheCallsOwnFiles) {
+  std::string index;
+  for (int t = 0; t < 81; ++t) {
+    char record[40];
+    std::snprintf(record, sizeof record, "%3d%5d%4d%4d%4d%5d%6d\n\r", t, 0, 0, 0, 0, 0,
+                  t == 5    ? 167
+                  : t == 25 ? 900
+                            : 0);
+    index += record;
+  }
+  const std::string log =
+      "Store: 001 Date: 01-04-1988 Time: 23:30:03 Call #: 1\r\n    Direct Connect  - Timer: 3.6145E-04 \r\n"
+      "    Tables to poll:  5  25  \r\n    Polling Table 005 - Timer:  5.724566 \r\n"
+      "    Table Received: 005 - Timer:  5.769328 \r\n    Polling Table 025 - Timer:  11.69978 \r\n";
+  const std::string transcript =
+      "Current file: 005      \nBlocks:   1   NAKs:   0\nCurrent file: 025      \n"
+      "Blocks:   3   NAKs:   2";
+  const PollProgress p = read_poll_progress(log, transcript, index);
+  EXPECT_EQ(p.table, 25);
+  EXPECT_EQ(p.blocks, 3);
+  EXPECT_EQ(p.naks, 2);
+  EXPECT_TRUE(p.sizes_known);
+  EXPECT_EQ(p.bytes_total, 167 + 900);
+  EXPECT_EQ(p.bytes_received, 167);
+  // A second call skips what the first got; no index: the sizes are not known.
+  const PollProgress second = read_poll_progress(
+      "    Tables to poll:  5  25  \r\n    Skipping Table 005; Already polled - Timer: 1 \r\n", "", "");
+  EXPECT_FALSE(second.sizes_known);
+}
+
+TEST(NightProgressDisplay, PlainLinesHaveNoControlCodesAndTheLastFrameNamesEveryStoresEnd) {
+  testing::FakeEnv fake;
+  for (const auto style : {ProgressStyle::Lines, ProgressStyle::Terminal}) {
+    std::ostringstream out;
+    NightProgress progress(fake.files(), out, style);
+    progress.night_started("01-04-1988", {1, 2}, 2, 0);
+    progress.event("1988-01-04 23:30:00.000 night started: stores 1 2, 2 lines\n");
+    progress.poll_started(1, 1, 0, fake.path("none.comx"), fake.path("none.out"), fake.path("none.idx"), 0);
+    progress.poll_started(2, 1, 1, fake.path("none.comx"), fake.path("none.out"), fake.path("none.idx"), 0);
+    EXPECT_THAT(progress.frame(1)[1], HasSubstr("line 1: store 1 call 1"));
+    progress.refresh(1);
+    progress.step_ended(1, 10);
+    progress.store_ended(1, "finished", "1988-01-04 23:30:10.000", 10);
+    progress.step_ended(2, 12);
+    progress.store_ended(2, "not finished: poll failed", "1988-01-04 23:30:12.000", 12);
+    progress.night_ended(12);
+    const std::string shown = out.str();
+    EXPECT_THAT(shown, HasSubstr("store 1 finished (1 of 2 stores done)\n"));
+    EXPECT_THAT(shown, HasSubstr("store 2 not finished: poll failed (2 of 2 stores done)\n"));
+    if (style == ProgressStyle::Lines) {
+      EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+      EXPECT_EQ(shown.find('\r'), std::string::npos) << shown;
+    } else {
+      EXPECT_NE(shown.find("\x1b[J"), std::string::npos);
+      const std::string last = shown.substr(shown.rfind("\x1b[J") + 3);
+      EXPECT_THAT(last, HasSubstr("2 of 2 stores done (1 finished), 0:00:12 in all"));
+      EXPECT_THAT(last, HasSubstr("store 1: finished"));
+      EXPECT_THAT(last, HasSubstr("store 2: not finished: poll failed"));
+    }
+  }
+}
+
+TEST(NightProgressDisplay, TimeLeftComesFromTheBytesToComeAtTheSpeedALineShowed) {
+  testing::FakeEnv fake;
+  std::ostringstream out;
+  NightProgress progress(fake.files(), out, ProgressStyle::Lines);
+  EXPECT_EQ(clock_text(3725), "1:02:05");
+  progress.night_started("01-04-1988", {1, 2, 3}, 1, 0);
+  fake.write_file(
+      "s1.comx", "    Tables to poll:  5  \r\n    Header Received:  5 Status: A :   5    7   0   0   0   21  1000\r\n");
+  progress.poll_started(1, 1, 0, fake.path("s1.comx"), fake.path("s1.out"), fake.path("none"), 0);
+  EXPECT_LT(progress.seconds_left(1), 0);  // nothing polled yet: no speed, no sizes of the others
+  fake.write_file("s1.comx", fake.read_file("s1.comx") + "    Table Received: 005 - Timer: 9 \r\n");
+  progress.step_ended(1, 10);  // 1000 bytes in 10 s
+  progress.store_ended(1, "finished", "", 10);
+  // Two calls of about 1000 bytes to come on the one line, at 100 bytes a second.
+  EXPECT_NEAR(progress.seconds_left(10), 20, 0.01);
+}
+
+}  // namespace
+}  // namespace kv::night
