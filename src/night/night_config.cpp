@@ -4,6 +4,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "night/trading_day.h"
+
 namespace kv::night {
 namespace {
 
@@ -72,6 +74,10 @@ void set(NightConfig& config, const std::string& key, const std::string& value) 
         throw std::invalid_argument("store_lines takes STORE:LINE pairs: " + w);
       config.store_lines[store] = line;
     }
+  } else if (key == "day_ends") {
+    const auto minutes = parse_clock_time(value);
+    if (!minutes) throw std::invalid_argument("day_ends is HH:MM (00:00-23:59): " + value);
+    config.day_ends = *minutes;
   } else if (key == "poll_date") {
     if (!all_digits(value, 4)) throw std::invalid_argument("poll_date is MMDD: " + value);
     config.poll_date = value;

@@ -84,6 +84,8 @@ SystemEnv::SystemEnv(SerialPortsMaker serial, const std::string& program) : part
   env_.access_code = variable_or("KV_ACCESS_CODE", "4817302651");
   env_.comm_log = variable_or("KV_COMM_LOG", "");
   env_.night_step = variable_or("KV_NIGHT_STEP", "");
+  env_.night_errors = variable_or("KV_NIGHT_ERRORS", "");
+  env_.port_name = variable_or("KV_PORT_NAME", "");
   env_.pass_clock = start.has_value();
 }
 
