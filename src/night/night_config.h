@@ -15,7 +15,9 @@
 //   job_limit = 900                seconds any other job's chain may take
 #pragma once
 
+#include <chrono>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +41,9 @@ struct NightConfig {
   bool second_call = true;
   double poll_limit = 3000;
   double job_limit = 900;
+  // Resolved when the night starts (night/trading_day.h): the day it books;
+  // none when the poll date set by hand is no date.
+  std::optional<std::chrono::year_month_day> trading_day;
 };
 
 class ConfigError : public std::runtime_error {

@@ -34,6 +34,7 @@ struct NightHost {
   std::ostream& out;         // progress and the summary
   bool pass_clock = false;   // KV_NOW was set: each step starts at the suite's time
   std::string default_line;  // KV_COM1 of the environment, for a night without lines
+  int process_id = 0;        // the night's own, named to a second night that meets it
 };
 
 // Exit statuses a scheduler acts on.

@@ -1,5 +1,7 @@
 #include "queue/night_command.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 
@@ -42,7 +44,8 @@ int run_night_command(const std::string& config_path) {
                         *env.diagnostics,
                         std::cout,
                         env.pass_clock,
-                        com1 && *com1 ? com1 : "/dev/ttyS0"};
+                        com1 && *com1 ? com1 : "/dev/ttyS0",
+                        static_cast<int>(getpid())};
   return night::run_night(host, config);
 }
 
