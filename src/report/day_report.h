@@ -73,9 +73,9 @@ struct StoreReport {
 };
 
 struct NightReport {
-  std::string date;         // YYYYMMDD, the poll day
-  std::string trading_day;  // MM-DD-YYYY: the day the night booked
+  std::string date;  // YYYYMMDD, the poll day
   std::vector<StoreReport> stores;
+  std::string trading_day = {};  // MM-DD-YYYY: the day the night booked; empty: not shown
 };
 
 // Self-contained pages: inline CSS and SVG, no scripts, nothing fetched.
