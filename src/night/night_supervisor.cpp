@@ -357,7 +357,9 @@ class Night : private InterruptedSteps {
     if (is_poll(key.job)) {
       if (running.line >= 0) {
         schedule_.free_line(static_cast<std::size_t>(running.line));
-        if (!evidence.error.empty()) evidence.error += " (" + line_name(running.line) + ")";
+        const std::string name = line_name(running.line);
+        if (!evidence.error.empty() && evidence.error.find(name) == std::string::npos)
+          evidence.error += " (" + name + ")";
       }
       keep_call_log(host_.fs, files_.comm_log_path(key), block.data_dir);
       evidence.poll_result = block.poll_result;

@@ -44,7 +44,7 @@ int count_of(const std::string& text, const std::string& what) {
 // each night's day can be told apart in the books.
 std::string register_day(const std::string& dir, const std::string& name, const std::string& net) {
   std::string text = testing::demo_store_day_text();
-  const auto from = text.find("[hourly]");
+  const auto from = text.find("\n[hourly]") + 1;
   const auto to = text.find("\n[", from + 1);
   text = text.substr(0, from) + "[hourly]\nhour = 12, " + net + ", 40\n" + text.substr(to);
   const std::string path = dir + name;
