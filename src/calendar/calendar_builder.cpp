@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "base/date_digits.h"
 #include "calendar/postdate.h"
 #include "storefiles/fin_file.h"
 
@@ -13,14 +14,6 @@ using storefiles::FinRecord;
 using storefiles::kCalendarRecords;
 
 constexpr int kMaxPeriods = 20;
-
-bool all_digits(const std::string& text) {
-  if (text.empty()) return false;
-  for (unsigned char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
 
 FinRecord day_record(float day, int period, int week, int current_period, bool reached) {
   FinRecord record = FinRecord::blank();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/date_digits.h"
 #include "base/number_style.h"
 #include "base/run_error.h"
 
@@ -35,27 +36,10 @@ bool is_leap(float year) {
 // INT of BASIC: the floor, in single precision.
 float int_part(float v) { return std::floor(v); }
 
-std::optional<int> read_digits(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-std::optional<Date> make_date(std::optional<int> year, std::optional<int> month, std::optional<int> day) {
-  if (!year || !month || !day) return std::nullopt;
-  if (*year == 0 || *month == 0 || *day == 0) return std::nullopt;
-  if (*month > 12 || *day > 31) return std::nullopt;
-  return Date{*year, *month, *day};
-}
-
 // MM?DD?YYYY with the separator sep at characters 3 and 6.
 std::optional<Date> parse_month_day_year(std::string_view text, char sep) {
   if (text.size() != 10 || text[2] != sep || text[5] != sep) return std::nullopt;
-  return make_date(read_digits(text.substr(6, 4)), read_digits(text.substr(0, 2)), read_digits(text.substr(3, 2)));
+  return date_of(digits_value(text.substr(6, 4)), digits_value(text.substr(0, 2)), digits_value(text.substr(3, 2)));
 }
 
 }  // namespace
@@ -159,21 +143,21 @@ std::optional<Date> parse_date_text(std::string_view text) { return parse_month_
 
 std::optional<Date> parse_calendar_date(std::string_view text) {
   if (text.size() != 8) return std::nullopt;
-  return make_date(read_digits(text.substr(0, 4)), read_digits(text.substr(4, 2)), read_digits(text.substr(6, 2)));
+  return date_of(digits_value(text.substr(0, 4)), digits_value(text.substr(4, 2)), digits_value(text.substr(6, 2)));
 }
 
 std::optional<Date> parse_invoice_date(std::string_view text) {
   if (text.size() != 6) return std::nullopt;
-  const auto yy = read_digits(text.substr(4, 2));
+  const auto yy = digits_value(text.substr(4, 2));
   if (!yy || *yy == 0) return std::nullopt;
-  return make_date(1900 + *yy, read_digits(text.substr(0, 2)), read_digits(text.substr(2, 2)));
+  return date_of(1900 + *yy, digits_value(text.substr(0, 2)), digits_value(text.substr(2, 2)));
 }
 
 std::optional<Date> parse_poll_date(std::string_view mmdd, std::string_view year_text) {
   if (mmdd.size() != 4 || year_text.size() < 2) return std::nullopt;
-  const auto yy = read_digits(year_text.substr(year_text.size() - 2));
+  const auto yy = digits_value(year_text.substr(year_text.size() - 2));
   if (!yy) return std::nullopt;
-  return make_date(1900 + *yy, read_digits(mmdd.substr(0, 2)), read_digits(mmdd.substr(2, 2)));
+  return date_of(1900 + *yy, digits_value(mmdd.substr(0, 2)), digits_value(mmdd.substr(2, 2)));
 }
 
 }  // namespace kv::days

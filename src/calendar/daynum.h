@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/date_digits.h"
 #include "platform/files/files.h"
 
 namespace kv::days {
@@ -51,12 +52,8 @@ std::string date_text(float x);
 // YYYYMMDD, as field 91 of a financial day record holds it.
 std::string calendar_date_text(float x);
 
-struct Date {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  friend bool operator==(const Date&, const Date&) = default;
-};
+// The date of its parts (base/date_digits.h).
+using kv::Date;
 
 float day_number(const Date& date);
 

@@ -18,6 +18,10 @@ constexpr std::size_t kPendingBatchMinBytes = 3;
 // other mixtures of case ("Rem") pass.
 bool first_line_marks_used_visit(std::string_view line);
 
+// The lines of a batch file: CR LF or LF line ends, the line end not part
+// of the line, a last line without one counting.
+std::vector<std::string> batch_lines(std::string_view text);
+
 // DO.BAT after a return: "REM", then the lines of afterdo.bat, each ending
 // in CR LF.
 std::string used_visit_batch(const std::vector<std::string>& after_lines);

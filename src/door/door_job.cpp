@@ -1,6 +1,7 @@
 #include "door/door_job.h"
 
 #include "base/number_style.h"
+#include "base/run_error.h"
 #include "door/do_batch.h"
 #include "door/save_file.h"
 #include "frame/failure_report.h"
@@ -14,9 +15,13 @@ constexpr const char* kMenuProgram = "KV0000";
 
 DoorJob::DoorJob(platform::Env& env, Block& block) : Job(env, block, kDoorProgramName, kDoorVersion) {}
 
-void DoorJob::close_all_files() {
-  save_file_.reset();
-  batch_.reset();
+// The door keeps no file open between its steps: every batch and save file
+// is read whole, and written as a new file renamed over its name, so that a
+// link planted in its place is replaced, never written through.
+void DoorJob::close_all_files() {}
+
+void DoorJob::create_when_missing(const std::string& name) {
+  if (!fs().exists(name)) fs().replace_name(name, "");
 }
 
 void DoorJob::body() {
@@ -37,16 +42,17 @@ void DoorJob::way_out() {
     }
   });
   stmt(200, [&] {
-    // Created before it is deleted, so that the deletion cannot fail.
-    fs().open_output(kSaveFileName).reset();
+    // Made before it is deleted, so that the deletion cannot fail; an
+    // earlier visit's save file is gone before the new one is written, so
+    // that a way out that fails never leaves it to be restored.
+    fs().replace_name(kSaveFileName, "");
     fs().remove(kSaveFileName);
-    save_file_ = fs().open_records(kSaveFileName, kSaveRecordLength);
     step_marker_ = "savecom5";
   });
   stmt(300, [&] {
     std::string records;
     for (Text& text : saved_texts(block())) records += save_record(std::move(text));
-    save_file_->write_many(1, kSaveRecords, records.data());
+    fs().replace_name(kSaveFileName, records);
   });
   stmt(400, [&] {
     close_all_files();
@@ -92,27 +98,24 @@ void DoorJob::refuse_long_directory(const std::string& item, std::size_t length)
 
 void DoorJob::way_back() {
   stmt(1000, [&] {
-    close_all_files();
-    fs().open_append(kDoBatchName).reset();
+    create_when_missing(kDoBatchName);
     step_marker_ = "do.bat";
     step_marker_ = "do.bat9";
+    // A FIFO or a device reads as 0 bytes here and is never opened.
     if (fs().size(kDoBatchName) < kPendingBatchMinBytes)
       security_violation("DO.BAT holds no pending visit (under 3 bytes)");
   });
   stmt(1100, [&] {
     step_marker_ = "do.bat2";
-    batch_ = fs().open_input(kDoBatchName);
-    std::string first_line;
-    batch_->read_line(first_line);
-    batch_.reset();
-    if (first_line_marks_used_visit(first_line)) {
+    const std::vector<std::string> lines = batch_lines(fs().read_file(kDoBatchName).value_or(""));
+    if (first_line_marks_used_visit(lines.empty() ? std::string() : lines.front())) {
       security_violation("DO.BAT holds no pending visit (its first line begins with rem or REM)");
     }
   });
   stmt(1200, [&] {
-    save_file_ = fs().open_records(kSaveFileName, kSaveRecordLength);
+    create_when_missing(kSaveFileName);
     step_marker_ = "savecom";
-    const std::uint64_t length = save_file_->length();
+    const std::uint64_t length = fs().size(kSaveFileName);
     if (length < 1) security_violation("savecom is missing or empty");
     // Only a whole save file is restored: one cut short by a failed way out
     // would bring the suite back with half a block.
@@ -120,8 +123,8 @@ void DoorJob::way_back() {
       security_violation("savecom holds " + std::to_string(length) + " bytes, not the " +
                          std::to_string(kSaveRecords * kSaveRecordLength) + " of a whole save file");
     }
-    std::string records(length, '\0');
-    save_file_->read_many(1, kSaveRecords, records.data());
+    const std::string records = fs().read_file(kSaveFileName).value_or("");
+    if (records.size() != length) throw RunError(kPathFileAccessError, "savecom changed while it was read");
     saved_.clear();
     for (int r = 0; r < kSaveRecords; ++r) {
       auto text = decode_record(std::string_view(records).substr(r * kSaveRecordLength, kSaveRecordLength));
@@ -140,12 +143,9 @@ void DoorJob::way_back() {
   });
   stmt(1500, [&] {
     step_marker_ = "do.bat3";
-    fs().open_append(kAfterBatchName).reset();
-    std::vector<std::string> after_lines;
-    batch_ = fs().open_input(kAfterBatchName);
-    for (std::string line; batch_->read_line(line);) after_lines.push_back(line);
-    batch_.reset();
-    fs().replace_file(kDoBatchName, used_visit_batch(after_lines));
+    create_when_missing(kAfterBatchName);
+    const std::vector<std::string> after_lines = batch_lines(fs().read_file(kAfterBatchName).value_or(""));
+    fs().replace_name(kDoBatchName, used_visit_batch(after_lines));
   });
   stmt(1600, [&] {
     env().speaker->tone(700, 1);

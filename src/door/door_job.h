@@ -5,7 +5,6 @@
 // visit in "DO.BAT" and hands control to the restored next program.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,9 +40,11 @@ class DoorJob : public Job {
   // One record, the text first cut to 50 characters with the message and tone.
   std::string save_record(Text text);
 
+  // An empty regular file where nothing has the name (a dangling link is
+  // replaced, its target never created).
+  void create_when_missing(const std::string& name);
+
   std::string step_marker_;
-  std::unique_ptr<platform::RecordFile> save_file_;
-  std::unique_ptr<platform::TextReader> batch_;
   std::vector<Text> saved_;
 };
 

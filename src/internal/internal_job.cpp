@@ -116,6 +116,14 @@ void InternalJob::offer_menu() {
 void InternalJob::post_totals() {
   pos_ = std::make_unique<storefiles::PosTotals>(fs(), block().data_dir, store_ext_,
                                                  storefiles::PossubForm::InternalTotals);
+  // All or nothing: a total the file cannot take stops the run before the
+  // first is written, so that the posting never sees half a run.
+  std::vector<storefiles::PosTotals::Posting> postings;
+  for (int r = 1; r <= kTotalsUsed; ++r) {
+    const InternalTotal& t = table_[static_cast<std::size_t>(r - 1)];
+    if (!t.switched_off()) postings.push_back({t.name, t.total});
+  }
+  pos_->check_postings(postings);
   for (int r = 1; r <= kTotalsUsed; ++r) {
     const InternalTotal& t = table_[static_cast<std::size_t>(r - 1)];
     if (t.switched_off()) continue;

@@ -12,10 +12,10 @@ namespace kv::night {
 
 // The summary's figures of the store: its day's hours summed, and the
 // tables its polled-table flags mark received.
-StoreFigures day_figures(const StoreDay& day, const std::string& polled_flags);
+StoreFigures day_figures(const KeptDay& day, const std::string& polled_flags);
 
 // On the disk before the night goes on: after a power cut during the close,
 // the day it reset could not be read anew.
-void keep_store_day(platform::FileSystem& fs, const std::string& path, const StoreDay& day);
+void keep_store_day(platform::FileSystem& fs, const std::string& path, const KeptDay& day);
 
 }  // namespace kv::night

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "base/date_digits.h"
 #include "night/trading_day.h"
 
 namespace kv::night {
@@ -20,13 +21,6 @@ std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
   for (std::string w; in >> w;) out.push_back(w);
   return out;
-}
-
-bool all_digits(const std::string& s, std::size_t n) {
-  if (s.size() != n) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
 }
 
 bool whole_number(const std::string& text, int& out) {
@@ -79,10 +73,10 @@ void set(NightConfig& config, const std::string& key, const std::string& value) 
     if (!minutes) throw std::invalid_argument("day_ends is HH:MM (00:00-23:59): " + value);
     config.day_ends = *minutes;
   } else if (key == "poll_date") {
-    if (!all_digits(value, 4)) throw std::invalid_argument("poll_date is MMDD: " + value);
+    if (!(value.size() == 4 && all_digits(value))) throw std::invalid_argument("poll_date is MMDD: " + value);
     config.poll_date = value;
   } else if (key == "year_text") {
-    if (!all_digits(value, 4)) throw std::invalid_argument("year_text is YYYY: " + value);
+    if (!(value.size() == 4 && all_digits(value))) throw std::invalid_argument("year_text is YYYY: " + value);
     config.year_text = value;
   } else if (key == "night_dir") {
     if (value.empty()) throw std::invalid_argument("empty night_dir");

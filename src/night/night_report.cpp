@@ -30,7 +30,7 @@ void write_night_report(platform::FileSystem& fs, const NightFiles& files, const
     } catch (const RunError&) {
       // The poll set-up cannot be read: the page says nothing of the tables.
     }
-    if (auto text = fs.read_file(files.day_path(s.store), platform::PathMode::Exact)) r.day = parse_store_day(*text);
+    if (auto text = fs.read_file(files.day_path(s.store), platform::PathMode::Exact)) r.day = parse_kept_day(*text);
     report.stores.push_back(std::move(r));
   }
   for (const auto& r : report.stores)

@@ -403,7 +403,7 @@ class Night : private InterruptedSteps {
 
   void capture_day(StoreNight& s, const Block& block) {
     try {
-      const StoreDay day = read_store_day(host_.fs, block.data_dir, s.ext, config_.year_text + config_.poll_date);
+      const KeptDay day = read_store_day(host_.fs, block.data_dir, s.ext, config_.year_text + config_.poll_date);
       const StoreFigures figures = day_figures(day, block.polled_flags[static_cast<std::size_t>(s.store)]);
       if (!s.has_figures || !(figures == s.figures)) log(figures_line(s.store, figures));
       s.figures = figures;

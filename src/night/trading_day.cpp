@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/date_digits.h"
+
 namespace kv::night {
 
 using std::chrono::year_month_day;
@@ -12,13 +14,6 @@ std::string digits(unsigned value, int width) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*u", width, value);
   return text;
-}
-
-bool all_digits(const std::string& s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
 }
 
 }  // namespace
@@ -52,21 +47,22 @@ NightDay night_day_at(const platform::LocalTime& start, int day_ends_minutes) {
 
 NightDay night_day_of_poll_date(const std::string& poll_date, const std::string& year_text) {
   NightDay out{std::nullopt, poll_date, year_text};
-  if (poll_date.size() != 4 || year_text.size() != 4 || !all_digits(poll_date) || !all_digits(year_text)) return out;
-  const year_month_day poll{std::chrono::year{std::stoi(year_text)},
-                            std::chrono::month{static_cast<unsigned>(std::stoi(poll_date.substr(0, 2)))},
-                            std::chrono::day{static_cast<unsigned>(std::stoi(poll_date.substr(2, 2)))}};
+  if (poll_date.size() != 4 || year_text.size() != 4) return out;
+  const auto date = date_of(digits_value(year_text), digits_value(std::string_view(poll_date).substr(0, 2)),
+                            digits_value(std::string_view(poll_date).substr(2, 2)));
+  if (!date) return out;
+  const year_month_day poll{std::chrono::year{date->year}, std::chrono::month{static_cast<unsigned>(date->month)},
+                            std::chrono::day{static_cast<unsigned>(date->day)}};
   if (poll.ok()) out.trading = previous_day(poll);
   return out;
 }
 
 std::optional<int> parse_clock_time(const std::string& text) {
-  if (text.size() != 5 || text[2] != ':' || !all_digits(text.substr(0, 2)) || !all_digits(text.substr(3, 2)))
-    return std::nullopt;
-  const int hour = std::stoi(text.substr(0, 2));
-  const int minute = std::stoi(text.substr(3, 2));
-  if (hour > 23 || minute > 59) return std::nullopt;
-  return hour * 60 + minute;
+  if (text.size() != 5 || text[2] != ':') return std::nullopt;
+  const auto hour = digits_value(std::string_view(text).substr(0, 2));
+  const auto minute = digits_value(std::string_view(text).substr(3, 2));
+  if (!hour || !minute || *hour > 23 || *minute > 59) return std::nullopt;
+  return *hour * 60 + *minute;
 }
 
 }  // namespace kv::night

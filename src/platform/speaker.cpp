@@ -11,19 +11,22 @@ namespace {
 
 class Bell : public Speaker {
  public:
-  explicit Bell(bool terminal) : terminal_(terminal) {}
+  Bell(bool terminal, int fd) : terminal_(terminal), fd_(fd) {}
   void tone(double, double) override { ring(); }
   void beep() override { ring(); }
 
  private:
   void ring() {
-    if (terminal_) write_full(STDOUT_FILENO, "\a", 1);
+    if (terminal_) write_full(fd_, "\a", 1);
   }
   bool terminal_;
+  int fd_;
 };
 
 }  // namespace
 
-std::unique_ptr<Speaker> make_speaker(bool terminal) { return std::make_unique<Bell>(terminal); }
+std::unique_ptr<Speaker> make_speaker(bool terminal) { return make_speaker(terminal, STDOUT_FILENO); }
+
+std::unique_ptr<Speaker> make_speaker(bool terminal, int bell_fd) { return std::make_unique<Bell>(terminal, bell_fd); }
 
 }  // namespace kv::platform

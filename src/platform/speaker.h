@@ -15,5 +15,7 @@ class Speaker {
 
 // On a terminal a bell; otherwise silent. A tone does not hold the job up.
 std::unique_ptr<Speaker> make_speaker(bool terminal);
+// The same with the bell rung on `bell_fd` instead of standard output.
+std::unique_ptr<Speaker> make_speaker(bool terminal, int bell_fd);
 
 }  // namespace kv::platform

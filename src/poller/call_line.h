@@ -13,12 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "frame/statements.h"
 #include "platform/clock/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/serial/serial.h"
 #include "poller/comm_log.h"
-#include "poller/statements.h"
+#include "poller/poll_failure.h"
 
 namespace kv::poller {
 

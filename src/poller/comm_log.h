@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/statements.h"
 #include "platform/files/files.h"
-#include "poller/statements.h"
 
 namespace kv::poller {
 

@@ -9,12 +9,13 @@
 #include <string>
 
 #include "frame/job.h"
+#include "frame/statements.h"
 #include "platform/files/files.h"
 #include "poller/call_line.h"
 #include "poller/comm_log.h"
+#include "poller/poll_failure.h"
 #include "poller/poll_list.h"
 #include "poller/register_dialogue.h"
-#include "poller/statements.h"
 
 namespace kv::poller {
 

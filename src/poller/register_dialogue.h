@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "frame/statements.h"
 #include "platform/console/screen.h"
 #include "platform/files/files.h"
 #include "poller/call_line.h"
 #include "poller/comm_log.h"
+#include "poller/poll_failure.h"
 #include "poller/poll_files.h"
-#include "poller/statements.h"
 
 namespace kv::poller {
 

@@ -16,13 +16,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/clock/monotonic.h"
 #include "regsim/line_simulator.h"
 #include "regsim/rfc2217_server_session.h"
 
 namespace kv::regsim {
 namespace {
 
-using platform::serial_io::monotonic_now;
+using platform::monotonic_seconds;
 using platform::serial_io::OwnedFd;
 
 // Shortest real waits between two looks at the line, so that a fast scale
@@ -43,8 +44,7 @@ int wait_for(pollfd* fds, nfds_t n, double seconds) {
   timespec ts{};
   timespec* limit = nullptr;
   if (seconds >= 0) {
-    ts.tv_sec = static_cast<time_t>(seconds);
-    ts.tv_nsec = static_cast<long>((seconds - std::floor(seconds)) * 1e9);
+    ts = platform::timespec_of(seconds);
     limit = &ts;
   }
   const int r = ::ppoll(fds, n, limit, nullptr);
@@ -110,8 +110,8 @@ bool RegsimServer::serve(int fd) {
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   const double scale = options_.scale > 0 ? options_.scale : 1.0;
-  const double t0 = monotonic_now();
-  auto line_now = [&] { return (monotonic_now() - t0) * scale; };
+  const double t0 = monotonic_seconds();
+  auto line_now = [&] { return (monotonic_seconds() - t0) * scale; };
 
   // A register whose faults were for the first calls answers the later ones clean.
   RegsimOptions options = options_;

@@ -75,7 +75,7 @@ class Table {
 
 void put(std::string& record, int first, const std::string& chars) { record.replace(first - 1, chars.size(), chars); }
 
-RegisterTable financial_table(const StoreDay& day) {
+RegisterTable financial_table(const RegisterDay& day) {
   Table t(5, kFinancialLength);
   std::string counters = t.blank();
   put(counters, 9, digits(day.reset_counter, 4, "reset counter"));
@@ -93,7 +93,7 @@ RegisterTable financial_table(const StoreDay& day) {
   return t.done();
 }
 
-RegisterTable hourly_table(const StoreDay& day) {
+RegisterTable hourly_table(const RegisterDay& day) {
   Table t(25, kHourlyLength);
   auto record = [&](const std::string& hour, const HourFigures& f) {
     std::string r = t.blank();
@@ -118,7 +118,7 @@ RegisterTable hourly_table(const StoreDay& day) {
   return t.done();
 }
 
-RegisterTable job_table(const StoreDay& day) {
+RegisterTable job_table(const RegisterDay& day) {
   Table t(34, day.short_labour ? kShortJobLength : kLongJobLength);
   for (const auto& [code, rate] : day.jobs) {
     std::string r = t.blank();
@@ -134,7 +134,7 @@ RegisterTable job_table(const StoreDay& day) {
   return t.done();
 }
 
-RegisterTable employee_table(const StoreDay& day) {
+RegisterTable employee_table(const RegisterDay& day) {
   Table t(33, day.short_labour ? kShortEmployeeLength : kLongEmployeeLength);
   int slot = 0;
   for (const auto& e : day.employees) {
@@ -167,13 +167,13 @@ RegisterTable employee_table(const StoreDay& day) {
   return t.done();
 }
 
-RegisterTable unit_table(const StoreDay& day) {
+RegisterTable unit_table(const RegisterDay& day) {
   Table t(29, kUnitLength);
   for (const auto& u : day.units) t.add(name_hex(u, 10));
   return t.done();
 }
 
-RegisterTable item_table(const StoreDay& day) {
+RegisterTable item_table(const RegisterDay& day) {
   Table t(31, kItemLength);
   int number = 0;
   for (const auto& i : day.items) {
@@ -209,7 +209,7 @@ RegisterTable item_table(const StoreDay& day) {
   return t.done();
 }
 
-RegisterTable modifier_table(const StoreDay& day) {
+RegisterTable modifier_table(const RegisterDay& day) {
   Table t(24, kModifierLength);
   std::vector<std::string> records(8 * day.group_size, std::string(8, '0'));
   for (int k = 0; k < 8; ++k) {
@@ -244,7 +244,7 @@ std::string sold(const Sale& s) {
 // The descriptor table of one kind of PLU and its totals table: one totals
 // record per slot for plain PLUs; g (or g1 x g2) records per used slot for
 // modifier PLUs, the header's record count being the number of slots.
-void plu_tables(const StoreDay& day, PluKind kind, RegisterTables& tables) {
+void plu_tables(const RegisterDay& day, PluKind kind, RegisterTables& tables) {
   const int descriptors = kind == PluKind::Plain ? 16 : kind == PluKind::OneLevel ? 17 : 18;
   Table d(descriptors, kDescriptorLength);
   Table s(descriptors + 44, kSoldLength);
@@ -268,7 +268,7 @@ void plu_tables(const StoreDay& day, PluKind kind, RegisterTables& tables) {
 }  // namespace
 
 RegisterTables tables_from_store_day(const std::string& description_text) {
-  const StoreDay day = parse_store_day(description_text);
+  const RegisterDay day = parse_register_day(description_text);
   RegisterTables tables;
   for (auto table : {financial_table(day), hourly_table(day), job_table(day), employee_table(day), unit_table(day),
                      item_table(day), modifier_table(day)}) {

@@ -16,7 +16,7 @@ constexpr int kSalesItemFile = 3;
 }  // namespace
 
 std::string sales_item_file_from_store_day(const std::string& description_text) {
-  const StoreDay day = parse_store_day(description_text);
+  const RegisterDay day = parse_register_day(description_text);
   const auto layout = storefiles::FieldLayout::load(kSalesItemFile);
   std::string file;
   auto add = [&](float plu, const std::string& name) {

@@ -31,14 +31,14 @@ int group_number(const DayLine& line, const std::string& text) {
   return g;
 }
 
-int unit_index(const DayLine& line, const StoreDay& day, const std::string& name) {
+int unit_index(const DayLine& line, const RegisterDay& day, const std::string& name) {
   for (std::size_t i = 0; i < day.units.size(); ++i) {
     if (day.units[i] == name) return static_cast<int>(i + 1);
   }
   day_error(line, "unit \"" + name + "\" is not in [units]");
 }
 
-void read_item(const DayLine& line, StoreDay& day) {
+void read_item(const DayLine& line, RegisterDay& day) {
   need_items(line, 1);
   InventoryItem item;
   item.name = line.items[0];
@@ -85,7 +85,7 @@ void read_item(const DayLine& line, StoreDay& day) {
   day.items.push_back(item);
 }
 
-void read_plu(const DayLine& line, StoreDay& day) {
+void read_plu(const DayLine& line, RegisterDay& day) {
   need_items(line, 3);
   Plu p;
   p.number = day_integer_item(line, line.items[0]);
@@ -126,14 +126,14 @@ void read_plu(const DayLine& line, StoreDay& day) {
   day.plus.push_back(p);
 }
 
-bool in_group(const StoreDay& day, int group, const std::string& name) {
+bool in_group(const RegisterDay& day, int group, const std::string& name) {
   for (const auto& n : day.groups[group]) {
     if (n == name) return true;
   }
   return false;
 }
 
-void read_sale(const DayLine& line, StoreDay& day) {
+void read_sale(const DayLine& line, RegisterDay& day) {
   if (day.plus.empty() || day.plus.back().kind == PluKind::Plain || day.plus.back().unused) {
     day_error(line, "a sale line follows a PLU with modifiers");
   }
@@ -152,7 +152,7 @@ void read_sale(const DayLine& line, StoreDay& day) {
   p.sales.push_back(s);
 }
 
-void read_line(const DayLine& line, StoreDay& day) {
+void read_line(const DayLine& line, RegisterDay& day) {
   const std::string& s = line.section;
   const std::string& k = line.key;
   if (s == "register" && k == "reset counter") {
@@ -253,19 +253,19 @@ int Plu::mask() const {
   return 0;
 }
 
-double StoreDay::net_sales() const {
+double RegisterDay::net_sales() const {
   double net = 0;
   for (const auto& [h, f] : sales_hours) net += f.net;
   return net;
 }
 
-long long StoreDay::transactions() const {
+long long RegisterDay::transactions() const {
   long long n = 0;
   for (const auto& [h, f] : sales_hours) n += f.transactions[0];
   return n;
 }
 
-std::vector<FinancialTotal> StoreDay::financial_totals() const {
+std::vector<FinancialTotal> RegisterDay::financial_totals() const {
   std::vector<FinancialTotal> result;
   bool named = false;
   for (const auto& t : totals) named = named || upper(t.name) == "NET SALES";
@@ -274,7 +274,7 @@ std::vector<FinancialTotal> StoreDay::financial_totals() const {
   return result;
 }
 
-std::map<int, HourFigures> StoreDay::hours() const {
+std::map<int, HourFigures> RegisterDay::hours() const {
   std::map<int, HourFigures> result = sales_hours;
   for (const auto& e : employees) {
     double t = e.start;
@@ -296,7 +296,7 @@ std::map<int, HourFigures> StoreDay::hours() const {
   return result;
 }
 
-std::vector<Sale> StoreDay::sale_records(const Plu& plu) const {
+std::vector<Sale> RegisterDay::sale_records(const Plu& plu) const {
   auto find = [&](const std::string& first, const std::string& second) {
     for (const auto& s : plu.sales) {
       if (s.first == first && s.second == second) return s;
@@ -321,8 +321,8 @@ std::vector<Sale> StoreDay::sale_records(const Plu& plu) const {
   return records;
 }
 
-StoreDay parse_store_day(const std::string& text) {
-  StoreDay day;
+RegisterDay parse_register_day(const std::string& text) {
+  RegisterDay day;
   for (const auto& line : parse_day_lines(text)) read_line(line, day);
   return day;
 }

@@ -65,7 +65,9 @@ struct Plu {
   int mask() const;
 };
 
-struct StoreDay {
+// The day a simulated register holds, as a store day description
+// (docs/store-day.md) tells it. Not the report's night::KeptDay.
+struct RegisterDay {
   long long reset_counter = 0;
   double grand_total = 0;
   std::vector<FinancialTotal> totals;
@@ -92,7 +94,7 @@ struct StoreDay {
 };
 
 // Throws std::invalid_argument naming the line.
-StoreDay parse_store_day(const std::string& text);
+RegisterDay parse_register_day(const std::string& text);
 
 // A name as hex digit pairs, `chars` characters wide, padded with 00.
 // Throws for a name too long or holding a character below 10 hexadecimal

@@ -48,14 +48,17 @@ struct UnknownPlu {
   bool operator==(const UnknownPlu&) const = default;
 };
 
-struct StoreDay {
+// A store's day as the report keeps it: read from the store files after the
+// posting, kept in store-NN.day until the morning (report/store_day_file.h),
+// shown on the store's page. Not the simulator's regsim::RegisterDay.
+struct KeptDay {
   std::array<HourFigures, 24> hours{};  // index: the hour of the day, 0-23
   std::vector<SoldItem> items;          // largest amount first
   std::string calendar_date;            // YYYYMMDD; empty when the calendar has no such day
   std::vector<FinancialField> financial_fields;
   std::vector<UnknownPlu> unknown_plus;
   std::vector<std::string> inventory_exceptions;  // lines of the inventory report
-  bool operator==(const StoreDay&) const = default;
+  bool operator==(const KeptDay&) const = default;
 };
 
 // A store's night as the night saw it.
@@ -69,7 +72,7 @@ struct StoreReport {
   std::string state;                      // the summary's words: "finished", "not finished: ..."
   std::vector<int> tables_not_received;   // register table numbers
   std::vector<std::string> no_poll_days;  // MM-DD-YYYY: closed before the trading day with nothing posted
-  std::optional<StoreDay> day;            // none when the store was not converted
+  std::optional<KeptDay> day;             // none when the store was not converted
 };
 
 struct NightReport {

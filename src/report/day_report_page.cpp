@@ -62,7 +62,7 @@ std::string day_figures(const DayTotals& totals) {
   return html + "</div>\n";
 }
 
-std::string charts(const StoreDay& day) {
+std::string charts(const KeptDay& day) {
   HourChart sales{"Net sales and transactions by hour", {"Net sales", {}}, {"Transactions", {}}};
   HourChart labour{"Labour cost and labour hours by hour", {"Labour cost", {}}, {"Labour hours", {}}};
   for (std::size_t hour = 0; hour < 24; ++hour) {
@@ -74,7 +74,7 @@ std::string charts(const StoreDay& day) {
   return "<h2>Sales by hour</h2>\n" + hour_chart_svg(sales) + "<h2>Labour by hour</h2>\n" + hour_chart_svg(labour);
 }
 
-std::string hour_table(const StoreDay& day, const DayTotals& totals) {
+std::string hour_table(const KeptDay& day, const DayTotals& totals) {
   std::string html =
       "<h2>Hour by hour</h2>\n<table>\n<thead><tr><th>Hour</th><th class=\"num\">Net sales</th>"
       "<th class=\"num\">Transactions</th><th class=\"num\">Labour hours</th><th class=\"num\">Labour cost</th>"
@@ -97,7 +97,7 @@ std::string hour_table(const StoreDay& day, const DayTotals& totals) {
   return html + "</table>\n";
 }
 
-std::string financial_fields(const StoreDay& day) {
+std::string financial_fields(const KeptDay& day) {
   std::string html = "<h2>Financial fields of the day</h2>\n";
   if (day.calendar_date.empty()) return html + "<p class=\"warn\">The calendar has no record of the day.</p>\n";
   html += "<p>Calendar day " + format_date(day.calendar_date) + ".</p>\n";
@@ -112,7 +112,7 @@ std::string financial_fields(const StoreDay& day) {
   return html + "</tbody>\n</table>\n";
 }
 
-std::string items(const StoreDay& day) {
+std::string items(const KeptDay& day) {
   std::string html = "<h2>Sales items sold</h2>\n";
   if (day.items.empty()) return html + "<p class=\"note\">none</p>\n";
   html +=
@@ -128,7 +128,7 @@ std::string items(const StoreDay& day) {
   return html + "</tbody>\n</table>\n";
 }
 
-std::string unknown_plus(const StoreDay& day) {
+std::string unknown_plus(const KeptDay& day) {
   std::string html = "<h3>Unknown PLUs</h3>\n";
   if (day.unknown_plus.empty()) return html + "<p class=\"note\">none</p>\n";
   html +=
@@ -141,7 +141,7 @@ std::string unknown_plus(const StoreDay& day) {
   return html + "</tbody>\n</table>\n";
 }
 
-std::string inventory_exceptions(const StoreDay& day) {
+std::string inventory_exceptions(const KeptDay& day) {
   std::string html = "<h3>Inventory exceptions</h3>\n";
   if (day.inventory_exceptions.empty()) return html + "<p class=\"note\">none</p>\n";
   html += "<pre>";
@@ -182,7 +182,7 @@ std::string store_page(const NightReport& night, const StoreReport& store) {
     html += tables_not_received(store, "<h2>Tables not received</h2>");
     return html + page_end();
   }
-  const StoreDay& day = *store.day;
+  const KeptDay& day = *store.day;
   DayTotals totals = day_totals(day);
   html += day_figures(totals);
   html += charts(day);

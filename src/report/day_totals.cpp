@@ -14,7 +14,7 @@ std::optional<double> ratio(double numerator, double denominator) {
 
 }  // namespace
 
-DayTotals day_totals(const StoreDay& day) {
+DayTotals day_totals(const KeptDay& day) {
   DayTotals totals;
   for (const auto& hour : day.hours) {
     totals.net_sales += hour.net_sales;

@@ -15,7 +15,7 @@ struct DayTotals {
   double labour_cost = 0;
 };
 
-DayTotals day_totals(const StoreDay& day);
+DayTotals day_totals(const KeptDay& day);
 
 // Labour cost as a percentage of net sales; none when there were no sales.
 std::optional<double> labour_percent(double labour_cost, double net_sales);

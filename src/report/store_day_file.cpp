@@ -101,7 +101,7 @@ bool whole_of(const std::string& word, int low, int high, int& value) {
   return true;
 }
 
-bool parse_line(std::string_view line, StoreDay& day) {
+bool parse_line(std::string_view line, KeptDay& day) {
   const auto space = line.find(' ');
   const std::string_view kind = line.substr(0, space);
   const std::string_view body = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
@@ -162,7 +162,7 @@ bool parse_line(std::string_view line, StoreDay& day) {
 
 }  // namespace
 
-std::string format_store_day(const StoreDay& day) {
+std::string format_kept_day(const KeptDay& day) {
   std::ostringstream out;
   out << kFirstLine << "\n";
   for (std::size_t hour = 0; hour < day.hours.size(); ++hour) {
@@ -185,8 +185,8 @@ std::string format_store_day(const StoreDay& day) {
   return out.str();
 }
 
-std::optional<StoreDay> parse_store_day(std::string_view text) {
-  StoreDay day;
+std::optional<KeptDay> parse_kept_day(std::string_view text) {
+  KeptDay day;
   std::size_t at = 0;
   bool first = true;
   while (at < text.size()) {
@@ -199,7 +199,7 @@ std::optional<StoreDay> parse_store_day(std::string_view text) {
       first = false;
       continue;
     }
-    if (line == "end") return at == text.size() ? std::optional<StoreDay>(day) : std::nullopt;
+    if (line == "end") return at == text.size() ? std::optional<KeptDay>(day) : std::nullopt;
     if (!parse_line(line, day)) return std::nullopt;
   }
   return std::nullopt;

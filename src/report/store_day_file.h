@@ -21,9 +21,9 @@
 
 namespace kv::night {
 
-std::string format_store_day(const StoreDay& day);
+std::string format_kept_day(const KeptDay& day);
 // nullopt for a text that is not such a file (a line cut short by a crash
 // included): the day is then read again or shown as not kept.
-std::optional<StoreDay> parse_store_day(std::string_view text);
+std::optional<KeptDay> parse_kept_day(std::string_view text);
 
 }  // namespace kv::night

@@ -28,7 +28,7 @@ constexpr std::int64_t kSalesItemCapacity = 999;
 bool has_file(platform::FileSystem& fs, const std::string& path) { return fs.exists(path); }
 
 // Record h holds the hour from h o'clock; record 24 the hour from midnight.
-void read_hours(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, StoreDay& day) {
+void read_hours(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, KeptDay& day) {
   if (!has_file(fs, storefiles::store_file_path(data_dir, "KVDHOUR", ext))) return;
   auto file = storefiles::select_store_file(fs, kHourlyFile, data_dir, ext);
   for (int record = 1; record <= kHours && record <= file.record_count(); ++record) {
@@ -41,7 +41,7 @@ void read_hours(platform::FileSystem& fs, const std::string& data_dir, const std
   }
 }
 
-void read_items(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, StoreDay& day) {
+void read_items(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, KeptDay& day) {
   if (!has_file(fs, storefiles::store_file_path(data_dir, "KVDITEM", ext))) return;
   auto file = storefiles::select_store_file(fs, kSalesItemFile, data_dir, ext);
   const std::int64_t records = std::min(file.record_count(), kSalesItemCapacity);
@@ -78,7 +78,7 @@ std::set<int> posted_fields(platform::FileSystem& fs, const std::string& data_di
 // The business day of the calendar is the day the posting posted into: the
 // day the night covers, which the close that follows moves on from.
 void read_calendar_day(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
-                       const std::string& date, StoreDay& day) {
+                       const std::string& date, KeptDay& day) {
   const std::string fin_path = storefiles::store_file_path(data_dir, "KVDFIN", ext);
   if (!has_file(fs, fin_path)) return;
   storefiles::FinFile fin(fs, fin_path);
@@ -148,9 +148,9 @@ std::optional<UnknownPlu> parse_unknown_plu(const std::string& line) {
   return plu;
 }
 
-StoreDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
-                        const std::string& date) {
-  StoreDay day;
+KeptDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
+                       const std::string& date) {
+  KeptDay day;
   read_hours(fs, data_dir, ext, day);
   read_items(fs, data_dir, ext, day);
   read_calendar_day(fs, data_dir, ext, date, day);

@@ -14,8 +14,8 @@ namespace kv::night {
 
 // `date` is the day the night runs for, YYYYMMDD: the calendar's business
 // day as of that day gives the financial fields.
-StoreDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
-                        const std::string& date);
+KeptDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
+                       const std::string& date);
 
 // The register tables of the store's poll list that a call of the night
 // would fetch (entries 16-30, 16-34 with the labour option; table 0 after

@@ -1,7 +1,8 @@
 // POSSUB: posts a named total into the POS totals file KVDPOS. The names of
-// the file's records are loaded once per run into a name index whose
-// positions are the record numbers; a total is found by name, created when
-// it is new, and its count and amount are replaced or added to.
+// the file's records are loaded once per run into a name index that gives
+// each name its record number in the file; a total is found by name,
+// created when it is new (after the last total, over a placeholder record
+// at the end), and its count and amount are replaced or added to.
 //
 // The four arguments are the caller's own variables and are changed: the
 // name is padded to 20 characters, the amount adjusted, and after an update
@@ -10,6 +11,7 @@
 // only until the first update of an existing total.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,20 +43,31 @@ class PosTotals {
   // Closes the file and forgets the index (the job's close of all files).
   void close();
   bool loaded() const { return loaded_; }
-  std::size_t entry_count() const { return names_.size(); }
+  std::size_t entry_count() const { return names_; }
+  struct Posting {
+    std::string name;
+    double amount = 0;
+  };
+  // What possub would fail on for these postings, found before any of them
+  // is written: an amount the file cannot hold is RunError(6), more names
+  // than the index holds RunError(9). Loads the index.
+  void check_postings(const std::vector<Posting>& postings);
 
  private:
   void load();
+  // The amount as the file gets it: nudged or rounded by the form.
+  double stored_amount(double amount) const;
 
   platform::FileSystem& fs_;
   std::string data_dir_;
   std::string store_ext_;
   PossubForm form_;
   bool loaded_ = false;
-  std::vector<std::string> names_;  // position p (from 0) holds the name of record p + 1
-  // The first position of each name: the same answer as a search of the
-  // index from position 1 upwards, without the search.
-  std::unordered_map<std::string, std::size_t> first_position_;
+  std::size_t names_ = 0;  // indexed names, at most kPosNameCapacity
+  // The first record of each name: the same answer as a search of the
+  // file's names from record 1 upwards, without the search.
+  std::unordered_map<std::string, std::int64_t> first_record_;
+  std::int64_t next_record_ = 1;  // where a new name goes
   std::unique_ptr<storefiles::PosFile> file_;
 };
 

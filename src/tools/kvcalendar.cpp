@@ -4,6 +4,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "base/date_digits.h"
 #include "base/run_error.h"
 #include "calendar/calendar_builder.h"
 #include "frame/command_line.h"
@@ -11,14 +12,6 @@
 namespace kv::tools {
 
 namespace {
-
-bool all_digits(const std::string& text) {
-  if (text.empty()) return false;
-  for (unsigned char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
 
 constexpr platform::ProgramTexts kTexts{"kvcalendar",
                                         "--start DATE [--orientation D|W|A] [--periods LIST [--repeat N]]\n"

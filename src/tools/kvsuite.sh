@@ -21,7 +21,8 @@
 # kvsuite and not writable by others, in a directory not writable by
 # others; what runs is read from the file so checked, never from the name
 # again. An unsafe DO.BAT is not run, and the door is still started, so that
-# the operator gets back to the suite.
+# the operator gets back to the suite. A DO.BAT that is not a regular file
+# (a FIFO, a device) is never opened: kvsuite ends with status 1.
 #
 # Exit status: the suite's, or 1 when the door did not come back (its screen
 # says why; the block stays in savecom), 2 for a usage error.
@@ -83,8 +84,10 @@ find_batch() {
 }
 
 # A visit is pending when DO.BAT holds at least 3 bytes and its first line
-# does not begin with "rem" or "REM" (the door's own test).
+# does not begin with "rem" or "REM" (the door's own test). Only a regular
+# file (or a link to one) is opened: a FIFO would hold kvsuite up for ever.
 pending() {
+  [ -f "$1" ] || return 1
   [ "$(wc -c < "$1")" -ge 3 ] || return 1
   first_line=$(head -n 1 -- "$1" | tr -d '\r')
   case "$first_line" in
@@ -136,7 +139,7 @@ run_visit() {
 }
 
 returning=no
-if [ "$first" = "$door" ] && [ ! -e "$block" ] && batch=$(find_batch); then
+if [ "$first" = "$door" ] && [ ! -e "$block" ] && batch=$(find_batch) && [ -f "$batch" ]; then
   # Started to come back from a visit: as after the commands of DO.BAT.
   exec 3< "$batch" || exit 1
   returning=yes
@@ -157,6 +160,8 @@ while [ ! -e "$block" ]; do
   if [ -z "$batch" ] || ! pending "$batch"; then
     if [ "$returning" = yes ]; then
       say "the DOS door did not return to the suite (its screen says why)"
+    elif [ -n "$batch" ] && [ ! -f "$batch" ]; then
+      say "$batch not run: it is not a regular file (the block is kept in savecom)"
     else
       say "the suite ended at the DOS door with no pending visit in DO.BAT (the block is kept in savecom)"
     fi

@@ -3,8 +3,11 @@
 #include "door/door_job.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,22 +38,13 @@ std::string expected_save_file(const std::vector<std::pair<int, std::string>>& r
   return bytes;
 }
 
-// Save file writes fail as a full disk would.
+// Save file writes fail as a full disk would (an empty file still fits).
 class FullDisk : public testing::CountingFileSystem {
  public:
   using CountingFileSystem::CountingFileSystem;
-  std::unique_ptr<platform::RecordFile> open_records(const std::string& path, std::size_t record_length,
-                                                     platform::PathMode mode) override {
-    struct Failing : platform::RecordFile {
-      std::size_t record_length() const override { return 51; }
-      std::uint64_t length() override { return 0; }
-      void read(std::int64_t, char*) override {}
-      void write(std::int64_t, const char*) override { throw RunError(kDiskFull); }
-      void read_many(std::int64_t, std::int64_t, char*) override {}
-      void write_many(std::int64_t, std::int64_t, const char*) override { throw RunError(kDiskFull); }
-    };
-    if (path == kSaveFileName) return std::make_unique<Failing>();
-    return CountingFileSystem::open_records(path, record_length, mode);
+  void replace_name(const std::string& path, std::string_view content, platform::PathMode mode) override {
+    if (path == kSaveFileName && !content.empty()) throw RunError(kDiskFull);
+    CountingFileSystem::replace_name(path, content, mode);
   }
 };
 
@@ -276,6 +270,68 @@ TEST_F(DoorTest, EachRefusalIsASecurityViolation) {
     ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
     EXPECT_NE(fake.diagnostics.failures[0].find(c.why), std::string::npos) << fake.diagnostics.failures[0];
   }
+}
+
+// Links and FIFOs planted in place of the door's files: the door replaces
+// the names it writes and never writes, creates or cuts what a link points
+// to, and a FIFO never holds it up.
+TEST_F(DoorTest, PlantedLinksAndFifosAreReplacedNeverFollowed) {
+  const auto plant_link = [this](const char* name, const char* target) {
+    std::remove(name);
+    ASSERT_EQ(::symlink(target, fake.path(name).c_str()), 0);
+  };
+  const auto is_link = [this](const char* name) { return std::filesystem::is_symlink(fake.path(name)); };
+
+  fake.write_file("victim", "precious");
+  plant_link("SAVECOM", "victim");
+  ASSERT_EQ(go_out(), 0);
+  EXPECT_EQ(fake.read_file("victim"), "precious");
+  EXPECT_FALSE(is_link("SAVECOM"));
+  EXPECT_EQ(fake.read_file("SAVECOM").size(), kSaveFileBytes);
+
+  // A pending visit behind a link comes back; the link is what is replaced.
+  fake.write_file("visit.bat", "ls\r\n");
+  plant_link("DO.BAT", "visit.bat");
+  plant_link("afterdo.bat", "after.created");
+  EXPECT_EQ(come_back(), 0);
+  EXPECT_EQ(fake.launcher.calls.size(), 1u);
+  EXPECT_EQ(fake.read_file("visit.bat"), "ls\r\n");
+  EXPECT_FALSE(is_link("DO.BAT"));
+  EXPECT_EQ(fake.read_file("DO.BAT"), "REM\r\n");
+  EXPECT_FALSE(fake.has_file("after.created"));
+
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    const char* why;
+  };
+  const std::vector<Case> refusals = {
+      {"DO.BAT a dangling link", [&] { plant_link("DO.BAT", "batch.created"); }, "under 3 bytes"},
+      {"DO.BAT a FIFO",
+       [&] {
+         std::remove("DO.BAT");
+         ASSERT_EQ(::mkfifo("DO.BAT", 0600), 0);
+       },
+       "under 3 bytes"},
+      {"savecom a dangling link",
+       [&] {
+         std::remove("DO.BAT");
+         fake.write_file("DO.BAT", "ls\r\n");
+         plant_link("SAVECOM", "save.created");
+       },
+       "missing or empty"},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.what);
+    c.plant();
+    fake.launcher.calls.clear();
+    EXPECT_EQ(come_back(), 0);
+    EXPECT_EQ(screen_text(), "Security Violation...\n");
+    EXPECT_TRUE(fake.launcher.calls.empty());
+    ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
+    EXPECT_NE(fake.diagnostics.failures[0].find(c.why), std::string::npos) << fake.diagnostics.failures[0];
+  }
+  for (const char* created : {"batch.created", "save.created"}) EXPECT_FALSE(fake.has_file(created)) << created;
 }
 
 TEST_F(DoorTest, SecondStartFromTheShellIsRefused) {

@@ -3,6 +3,7 @@
 // shell, the door comes back and the next program receives the block.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -143,7 +144,58 @@ TEST_F(DoorRoundTrip, UnsafeDoBatIsNotRunButTheDoorStillReturns) {
     EXPECT_FALSE(fake.has_file("commands.txt"));
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
     EXPECT_EQ(parse_block(fake.read_file("received.block")), restored());
+    if (fake.has_file("commands.bat")) {
+      EXPECT_EQ(fake.read_file("commands.bat"), "echo ran >> commands.txt\r\n");
+    }
   }
+}
+
+// Files planted in place of the door's own: what a link points to is never
+// written, cut or created, and a FIFO holds neither the door nor kvsuite.
+TEST_F(DoorRoundTrip, PlantedLinksAreReplacedAndAFifoHoldsNothingUp) {
+  std::filesystem::create_directory(fake.path("run"));
+  const std::string run = fake.path("run");
+  fake.write_file("victim", "precious\n");
+  fake.write_file("run/afterdo.bat", "echo after\n");
+  ASSERT_EQ(::symlink("../victim", fake.path("run/DO.BAT").c_str()), 0);
+  ASSERT_EQ(::symlink("../gone", fake.path("run/SAVECOM").c_str()), 0);
+  // The way out of the suite, by hand: the save file link is replaced.
+  save_block(fake.files(), fake.path("run/KVBLOCK"), block);
+  auto env = suite_env();
+  env["KV_BLOCK"] = fake.path("run/KVBLOCK");
+  auto out = run_process({bin_path("kv0door")}, run, env);
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_FALSE(fake.has_file("gone"));
+  EXPECT_FALSE(std::filesystem::is_symlink(fake.path("run/SAVECOM")));
+
+  // The way back through a linked DO.BAT: the link is replaced.
+  env["KV_KEYS"] = "";
+  auto result = run_process({bin_path("kvsuite"), "kv0door"}, run, env);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fake.read_file("victim"), "precious\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(fake.path("run/DO.BAT")));
+  EXPECT_EQ(fake.read_file("run/DO.BAT"), "REM\r\necho after\r\n");
+
+  // A dangling DO.BAT link: its target is not created.
+  std::remove(fake.path("run/DO.BAT").c_str());
+  std::remove(fake.path("run/KVBLOCK").c_str());
+  ASSERT_EQ(::symlink("../created", fake.path("run/DO.BAT").c_str()), 0);
+  result = run_process({bin_path("kvsuite"), "kv0door"}, run, env);
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_FALSE(fake.has_file("created"));
+
+  // A FIFO named DO.BAT, left by the commands of a visit and met on the
+  // way back, and planted before the suite leaves.
+  write_menu("rm DO.BAT; mkfifo DO.BAT\\r\\n");
+  save_block(fake.files(), fake.path("KVBLOCK"), block);
+  result = run_process({bin_path("kvsuite"), bin + "menu"}, fake.dir(), suite_env(), 20);
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.out.find("Security Violation..."), std::string::npos) << result.out;
+  write_script("menu", "#!/bin/sh\nrm -f DO.BAT; mkfifo DO.BAT\nexec '" + bin_path("kv0door") + "'\n");
+  save_block(fake.files(), fake.path("KVBLOCK"), block);
+  result = run_process({bin_path("kvsuite"), bin + "menu"}, fake.dir(), suite_env(), 20);
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("DO.BAT not run: it is not a regular file"), std::string::npos) << result.err;
 }
 
 TEST_F(DoorRoundTrip, DoBatIsNotRunWhenTheSuiteEndsAnotherWay) {

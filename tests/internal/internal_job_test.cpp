@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -216,6 +217,60 @@ TEST_F(InternalJobTest, AnOverflowGoesToTheErrorHandlerAndPostsNothing) {
   EXPECT_EQ(posted().size(), 0u);
   ASSERT_EQ(fake.launcher.calls.size(), 1u);
   EXPECT_EQ(fake.launcher.calls[0].name, "KV0000");
+}
+
+// A total the POS totals file cannot take fails the run before any total
+// is written: the posting never sees half a run.
+TEST_F(InternalJobTest, ATotalTheFileCannotTakePostsNoneOfTheRun) {
+  struct Case {
+    const char* what;
+    std::vector<storefiles::InternalDefinition> totals;
+    std::vector<std::string> already;  // names in the file before the run
+    const char* logged;
+  };
+  std::vector<std::string> full;
+  for (int i = 1; i <= 1000; ++i) full.push_back("T" + std::to_string(i));
+  const std::vector<Case> cases = {
+      {"amount beyond the file's reals",
+       {definition('4', "A", "24", "1"), definition('4', "B", "1E37*1E37", "1")},
+       {},
+       "ERROR    6  LINE    700"},
+      {"a 1001st name", {definition('4', "A", "24", "1")}, full, "ERROR    9  LINE    700"},
+  };
+  fake.chdir_into();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(fake.path("KVDPOS.005").c_str());
+    std::remove(fake.path("KVDINTRN.005").c_str());
+    std::remove("KVDELOG");
+    {
+      storefiles::PosFile pos(fake.files(), fake.path("KVDPOS.005"));
+      for (std::size_t i = 0; i < c.already.size(); ++i)
+        pos.write(static_cast<std::int64_t>(i + 1), {c.already[i], 0, 0});
+    }
+    hourly({{10, 1}});
+    define(c.totals);
+    fake.launcher.calls.clear();
+    run();
+    EXPECT_NE(fake.read_file("KVDELOG").find(c.logged), std::string::npos) << fake.read_file("KVDELOG");
+    EXPECT_EQ(posted().size(), c.already.size());
+    for (const auto& [name, amount] : posted()) EXPECT_EQ(name.front(), 'T') << name;
+  }
+}
+
+// A register total whose name holds "file not" is a total like any other:
+// the internal totals go after it and never over the totals behind it.
+TEST_F(InternalJobTest, TotalsAreAddressedByTheirRecordsWhateverTheirNames) {
+  hourly({{10, 1.5F}});
+  define({definition('4', "LABOUR HRS", "D5", "1")});
+  {
+    storefiles::PosFile pos(fake.files(), fake.path("KVDPOS.005"));
+    pos.write(1, {"file not", 1, 10});
+    pos.write(2, {"CHARGE 7", 3, 70});
+  }
+  run();
+  EXPECT_EQ(posted(), (std::vector<std::pair<std::string, double>>{
+                          {padded("file not"), 10}, {padded("CHARGE 7"), 70}, {padded("[LABOUR HRS]"), 1.5}}));
 }
 
 TEST_F(InternalJobTest, AStoreTakenByAnotherJobPostsNothing) {

@@ -67,11 +67,5 @@ TEST_F(PrinterTest, WidthOutsideOneTo255IsAnIllegalFunctionCall) {
   EXPECT_EQ(error_of([&] { printer->set_width(256); }), kIllegalFunctionCall);
 }
 
-TEST(Speaker, OffATerminalTonesAreSilentAndDoNotWait) {
-  auto speaker = make_speaker(false);
-  speaker->tone(500, 5);
-  speaker->beep();
-}
-
 }  // namespace
 }  // namespace kv::platform

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/clock/monotonic.h"
 #include "platform/serial/serial_io.h"
 #include "real_line_fixture.h"
 #include "support/cpu_time.h"
@@ -62,9 +63,9 @@ void flood_peer(int fd, const Flood& flood, std::size_t& from_client) {
   LoopbackServer::send_all(fd, bytes({255, 253, 44, 255, 250, 44, 107, 0xB0, 255, 240}) + flood.opening);
   std::string chunk;
   while (chunk.size() < 16384) chunk += flood.repeated;
-  const double end = kv::platform::serial_io::monotonic_now() + 15;
+  const double end = kv::platform::monotonic_seconds() + 15;
   char sink[4096];
-  while (kv::platform::serial_io::monotonic_now() < end) {
+  while (kv::platform::monotonic_seconds() < end) {
     const ssize_t got = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
     if (got == 0) break;
     if (got > 0) from_client += static_cast<std::size_t>(got);

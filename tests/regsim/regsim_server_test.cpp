@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "platform/serial/serial_io.h"
+#include "platform/clock/monotonic.h"
 #include "platform/serial/serial_rfc2217.h"
 #include "regsim/rfc2217_server_socket.h"
 #include "test_peers.h"
@@ -12,7 +12,7 @@
 namespace kv::regsim {
 namespace {
 
-using platform::serial_io::monotonic_now;
+using platform::monotonic_seconds;
 using testing::AnsweringPeer;
 
 class Served : public ::testing::Test {
@@ -35,18 +35,18 @@ class Served : public ::testing::Test {
   // Reads until `end` has come or `seconds` passed.
   std::string read_until(const std::string& end, double seconds) {
     std::string got;
-    const double deadline = monotonic_now() + seconds;
-    while (got.find(end) == std::string::npos && monotonic_now() < deadline) {
-      if (!port_->wait_readable(deadline - monotonic_now())) continue;
+    const double deadline = monotonic_seconds() + seconds;
+    while (got.find(end) == std::string::npos && monotonic_seconds() < deadline) {
+      if (!port_->wait_readable(deadline - monotonic_seconds())) continue;
       char buf[256];
       got.append(buf, port_->read(buf, sizeof buf));
     }
     return got;
   }
   bool carrier_within(double seconds) {
-    const double deadline = monotonic_now() + seconds;
+    const double deadline = monotonic_seconds() + seconds;
     while (!port_->carrier()) {
-      if (monotonic_now() >= deadline) return false;
+      if (monotonic_seconds() >= deadline) return false;
       port_->wait_readable(0.05);
     }
     return true;
@@ -90,10 +90,10 @@ TEST_F(Served, OutputTakesItsLineTime) {
   start(o);  // real time: 48 characters at 2400 baud take 0.2 s
   port_ = connect();
   const std::string line(47, 'x');
-  const double start_time = monotonic_now();
+  const double start_time = monotonic_seconds();
   port_->write(line + "\r");
   EXPECT_EQ(read_until("\r", 3), "T" + line + "\r");
-  const double took = monotonic_now() - start_time;
+  const double took = monotonic_seconds() - start_time;
   EXPECT_GE(took, 0.19);
   EXPECT_LT(took, 1.0);
 }
@@ -110,8 +110,8 @@ TEST_F(Served, CarrierDropReachesTheClient) {
   EXPECT_TRUE(port_->carrier());
   port_->write("B02more\r");
   EXPECT_EQ(read_until("B02more\r", 2), "B02more\r");
-  const double deadline = monotonic_now() + 2;
-  while (port_->carrier() && monotonic_now() < deadline) port_->wait_readable(0.1);
+  const double deadline = monotonic_seconds() + 2;
+  while (port_->carrier() && monotonic_seconds() < deadline) port_->wait_readable(0.1);
   EXPECT_FALSE(port_->carrier());
 }
 
@@ -137,8 +137,8 @@ TEST_F(Served, IdleLineCostsNoCpu) {
   port_ = connect();
   timespec a{}, b{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
-  const double t0 = monotonic_now();
-  while (monotonic_now() - t0 < 1.0) port_->wait_readable(0.2);
+  const double t0 = monotonic_seconds();
+  while (monotonic_seconds() - t0 < 1.0) port_->wait_readable(0.2);
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
   const double cpu = (b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9;
   EXPECT_LT(cpu, 0.02) << "server and client together";

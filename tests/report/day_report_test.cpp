@@ -94,7 +94,7 @@ StoreReport store_with_day(int number) {
   store.closed = true;
   store.finished = true;
   store.state = "finished";
-  StoreDay day;
+  KeptDay day;
   day.hours[8] = {100.25f, 10, 2.5f, 25.06f};
   day.hours[12] = {1200.25f, 40, 6, 120.05f};
   day.calendar_date = "19880105";

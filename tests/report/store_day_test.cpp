@@ -88,7 +88,7 @@ TEST_F(StoreDayFiles, HoursRunFromMidnightAndItemsSoldComeLargestFirst) {
   item(3, "CHEESEBURGER", 1234.002f, 12, 130.8f);
   item(4, "REFUND", 2003, -1, -2.5f);
 
-  const StoreDay day = read_store_day(fs, kData, "005", "19880105");
+  const KeptDay day = read_store_day(fs, kData, "005", "19880105");
   EXPECT_EQ(day.hours[0], (HourFigures{10.5f, 2, 0.5f, 3.25f}));
   EXPECT_EQ(day.hours[13], (HourFigures{412.5f, 37, 4.5f, 38.25f}));
   EXPECT_EQ(day.hours[23], HourFigures{});
@@ -117,7 +117,7 @@ TEST_F(StoreDayFiles, TheCalendarDayShowsThePostedFieldsByTheirDefinitions) {
     instructions.write(2, {2, '+', 8, 'A', "          "});
   }
   // The night after midnight of the 5th reads the day it posted, the 4th.
-  const StoreDay day = read_store_day(fs, kData, "005", "19880105");
+  const KeptDay day = read_store_day(fs, kData, "005", "19880105");
   EXPECT_EQ(day.calendar_date, "19880104");
   std::vector<std::string> shown;
   for (const auto& f : day.financial_fields)
@@ -141,7 +141,7 @@ TEST_F(StoreDayFiles, ExceptionsAreTakenFromTheConversionsFiles) {
          "INVT     7 BUNS       contains invalid posting data... beg=  -12  end=   30\r\n"
          "Cannot process LETTUCE   with zero Inventory number\r\n"
          "Exeeded maximum length of Inventory file...\r\n");
-  const StoreDay day = read_store_day(fs, kData, "005", "19880105");
+  const KeptDay day = read_store_day(fs, kData, "005", "19880105");
   // An empty slot of the register's tables (nothing sold) is left out.
   EXPECT_THAT(day.unknown_plus,
               ElementsAre(UnknownPlu{" 4711 ", "BIG, \"ONE\"", " 12.5 ", " 3 "},
@@ -177,7 +177,7 @@ TEST_F(StoreDayFiles, TablesNotReceivedAreThoseOfThePollListWithoutTheirMark) {
 }
 
 TEST(StoreDayFile, KeepsEveryFigureAndNameExactly) {
-  StoreDay day;
+  KeptDay day;
   day.hours[0] = {10.5f, 2, 0.5f, 3.25f};
   day.hours[13] = {0.1f, 37, 4.53333f, -38.25f};
   day.items = {{3, "CHEESE BURGER ", 1234.002f, 12, 130.8f}, {9, "", 1, -1, -0.01f}, {4, "50% OFF\t\x01\xe9", 2, 1, 1}};
@@ -185,22 +185,22 @@ TEST(StoreDayFile, KeepsEveryFigureAndNameExactly) {
   day.financial_fields = {{1, "NET SALES", 2598.7000000000003}, {60, "undefined", 1e-9}};
   day.unknown_plus = {{" 4711 ", "BIG, \"ONE\"", " 12.5 ", " 3 "}, {"", "odd line", "", ""}};
   day.inventory_exceptions = {"INVT     7 BUNS  contains invalid posting data...  beg=  -12"};
-  const std::string text = format_store_day(day);
-  const auto back = parse_store_day(text);
+  const std::string text = format_kept_day(day);
+  const auto back = parse_kept_day(text);
   ASSERT_TRUE(back) << text;
   EXPECT_EQ(*back, day) << text;
   // A day without anything in it keeps that too.
-  EXPECT_EQ(parse_store_day(format_store_day(StoreDay{})), StoreDay{});
+  EXPECT_EQ(parse_kept_day(format_kept_day(KeptDay{})), KeptDay{});
 }
 
 TEST(StoreDayFile, AFileCutShortOrOfAnotherKindIsNotADay) {
-  const std::string whole = format_store_day(StoreDay{});
+  const std::string whole = format_kept_day(KeptDay{});
   for (const std::string& text :
        std::vector<std::string>{std::string(), whole.substr(0, whole.size() - 1), whole.substr(0, whole.size() / 2),
                                 "kv store day 2\nend\n", whole + "hour 1 1 1 1 1\n",
                                 "kv store day 1\nhour 24 1 1 1 1\nend\n", "kv store day 1\nhour 1 x 1 1 1\nend\n",
                                 "kv store day 1\nitem 1 1 1 1 bad%4\nend\n", "kv store day 1\nwhat 1\nend\n"})
-    EXPECT_FALSE(parse_store_day(text)) << text;
+    EXPECT_FALSE(parse_kept_day(text)) << text;
 }
 
 }  // namespace

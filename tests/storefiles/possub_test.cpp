@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/fixed_text.h"
 #include "base/run_error.h"
 #include "storefiles/mbf.h"
 #include "storefiles/pos_file.h"
@@ -95,6 +96,41 @@ TEST_F(PossubTest, ThePlaceholderRecordIsOverwrittenByTheFirstName) {
   ASSERT_EQ(records().size(), 1u);
   EXPECT_EQ(records()[0].name, "NET SALES 3         ");
   EXPECT_EQ(records()[0].count, 4);
+}
+
+// Every total is found at its own record, whatever the records before it
+// hold; only the placeholder itself is left out, and a new name takes the
+// record after the last total (a placeholder at the end included).
+TEST_F(PossubTest, TotalsKeepTheirRecordNumbersAroundPlaceholders) {
+  const std::string placeholder = storefiles::kPosPlaceholderName;
+  struct Case {
+    std::vector<std::string> file;
+    std::string name;
+    std::size_t record;  // where the name's count lands, from 1
+    std::size_t records_after;
+  };
+  const std::vector<Case> cases = {
+      {{"file not", "CHARGE 7"}, "CHARGE 7", 2, 2},
+      {{"file not", "CHARGE 7"}, "file not", 1, 2},
+      {{"file not", "CHARGE 7"}, "[LABOUR HRS]", 3, 3},
+      {{"my file not found", "B"}, "B", 2, 2},
+      {{"A", placeholder, "B"}, "B", 3, 3},
+      {{"A", placeholder, "B"}, "NEW", 4, 4},
+      {{"A", placeholder}, "NEW", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " after " + c.file.back());
+    seed(c.file);
+    auto pos = totals();
+    std::string name = c.name, mode;
+    float count = 9;
+    double amount = 0;
+    pos.possub(name, count, amount, mode);
+    const auto r = records();
+    ASSERT_EQ(r.size(), c.records_after);
+    for (std::size_t i = 0; i < r.size(); ++i) EXPECT_EQ(r[i].count, i + 1 == c.record ? 9 : 1) << "record " << i + 1;
+    EXPECT_EQ(r[c.record - 1].name, fixed_width(c.name, 20));
+  }
 }
 
 TEST_F(PossubTest, NamesMatchOnTheirFirst20CharactersAndTheFirstDuplicateWins) {

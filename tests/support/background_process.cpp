@@ -1,43 +1,24 @@
 #include "support/background_process.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <thread>
 
+#include "support/child_setup.h"
 #include "support/run_process.h"
 
 namespace kv::testing {
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const std::string& cwd,
                                      const std::map<std::string, std::string>& env, const std::string& output_path) {
-  pid_ = fork();
-  if (pid_ == 0) {
-    setpgid(0, 0);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    const int null_fd = open("/dev/null", O_RDONLY);
-    const int out_fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    dup2(null_fd, 0);
-    dup2(out_fd, 1);
-    dup2(out_fd, 2);
-    for (const auto& [key, value] : env) {
-      if (value == "\x01unset")
-        unsetenv(key.c_str());
-      else
-        setenv(key.c_str(), value.c_str(), 1);
-    }
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  if (pid_ > 0) setpgid(pid_, pid_);
+  const ChildSetup setup{
+      .argv = argv, .cwd = cwd, .env = env, .out_path = output_path, .append = true, .own_process_group = true};
+  if (const auto pid = start_child(setup))
+    pid_ = *pid;
+  else
+    status_ = 127;  // as a shell says of a program it cannot start
 }
 
 BackgroundProcess::~BackgroundProcess() {
@@ -46,16 +27,8 @@ BackgroundProcess::~BackgroundProcess() {
 
 std::optional<int> BackgroundProcess::wait(double timeout) {
   if (status_ || pid_ <= 0) return status_;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return status_;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  status_ = wait_child(pid_, timeout);
+  return status_;
 }
 
 void BackgroundProcess::kill_group() {

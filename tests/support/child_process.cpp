@@ -1,9 +1,6 @@
 #include "support/child_process.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,9 +8,8 @@
 #include <iterator>
 #include <thread>
 
+#include "support/child_setup.h"
 #include "support/run_process.h"
-
-extern char** environ;
 
 namespace kv::testing {
 namespace {
@@ -23,26 +19,14 @@ void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(10)
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& log_file) : log_file_(log_file) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  if (argv.size() < 2 || posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-  posix_spawn_file_actions_destroy(&actions);
+  if (const auto pid = start_child({.argv = args, .out_path = log_file_})) pid_ = *pid;
 }
 
 void ChildProcess::stop(double grace) {
   if (pid_ == 0) return;
-  int status = 0;
-  for (int i = 0; i < static_cast<int>(grace * 100) && waitpid(pid_, &status, WNOHANG) == 0; ++i) pause_briefly();
-  if (waitpid(pid_, &status, WNOHANG) == 0) {
+  if (!wait_child(pid_, grace)) {
     kill(pid_, SIGTERM);
-    waitpid(pid_, &status, 0);
+    reap_child(pid_);
   }
   pid_ = 0;
 }

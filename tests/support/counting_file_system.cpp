@@ -3,33 +3,30 @@
 namespace kv::testing {
 namespace {
 
-class CountingRecordFile : public platform::RecordFile {
+class CountingRecordFile : public RecordFileWrapper {
  public:
   CountingRecordFile(std::unique_ptr<platform::RecordFile> inner, CountingFileSystem::Counts& counts)
-      : inner_(std::move(inner)), counts_(counts) {}
-  std::size_t record_length() const override { return inner_->record_length(); }
-  std::uint64_t length() override { return inner_->length(); }
+      : RecordFileWrapper(std::move(inner)), counts_(counts) {}
   void read(std::int64_t record, char* buffer) override {
-    inner_->read(record, buffer);
+    inner().read(record, buffer);
     counts_.records_read += 1;
     counts_.read_calls += 1;
   }
   void write(std::int64_t record, const char* buffer) override {
-    inner_->write(record, buffer);
+    inner().write(record, buffer);
     counts_.records_written += 1;
   }
   void read_many(std::int64_t first, std::int64_t count, char* buffer) override {
-    inner_->read_many(first, count, buffer);
+    inner().read_many(first, count, buffer);
     counts_.records_read += count;
     counts_.read_calls += 1;
   }
   void write_many(std::int64_t first, std::int64_t count, const char* buffer) override {
-    inner_->write_many(first, count, buffer);
+    inner().write_many(first, count, buffer);
     counts_.records_written += count;
   }
 
  private:
-  std::unique_ptr<platform::RecordFile> inner_;
   CountingFileSystem::Counts& counts_;  // std::map nodes do not move
 };
 
@@ -38,22 +35,22 @@ class CountingRecordFile : public platform::RecordFile {
 std::unique_ptr<platform::RecordFile> CountingFileSystem::open_records(const std::string& path,
                                                                        std::size_t record_length,
                                                                        platform::PathMode mode) {
-  auto file = inner_.open_records(path, record_length, mode);
-  return std::make_unique<CountingRecordFile>(std::move(file), counts_[inner_.resolve(path, mode)]);
+  auto file = inner().open_records(path, record_length, mode);
+  return std::make_unique<CountingRecordFile>(std::move(file), counts_[inner().resolve(path, mode)]);
 }
 
 std::int64_t CountingFileSystem::records_read(const std::string& path, platform::PathMode mode) {
-  auto it = counts_.find(inner_.resolve(path, mode));
+  auto it = counts_.find(inner().resolve(path, mode));
   return it == counts_.end() ? 0 : it->second.records_read;
 }
 
 std::int64_t CountingFileSystem::records_written(const std::string& path, platform::PathMode mode) {
-  auto it = counts_.find(inner_.resolve(path, mode));
+  auto it = counts_.find(inner().resolve(path, mode));
   return it == counts_.end() ? 0 : it->second.records_written;
 }
 
 std::int64_t CountingFileSystem::read_calls(const std::string& path, platform::PathMode mode) {
-  auto it = counts_.find(inner_.resolve(path, mode));
+  auto it = counts_.find(inner().resolve(path, mode));
   return it == counts_.end() ? 0 : it->second.read_calls;
 }
 

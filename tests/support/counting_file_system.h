@@ -8,12 +8,13 @@
 #include <string>
 
 #include "platform/files/files.h"
+#include "support/file_system_wrapper.h"
 
 namespace kv::testing {
 
-class CountingFileSystem : public platform::FileSystem {
+class CountingFileSystem : public FileSystemWrapper {
  public:
-  explicit CountingFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+  explicit CountingFileSystem(platform::FileSystem& inner) : FileSystemWrapper(inner) {}
 
   // Records read / written through files of this path (a suite path,
   // resolved like an open would), and read calls (read or read_many).
@@ -27,59 +28,14 @@ class CountingFileSystem : public platform::FileSystem {
     for (auto& [_, c] : counts_) c = Counts{};
   }
 
-  std::string resolve(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.resolve(path, mode);
-  }
-  bool exists(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.exists(path, mode);
-  }
-  std::uint64_t size(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.size(path, mode);
-  }
   std::unique_ptr<platform::RecordFile> open_records(const std::string& path, std::size_t record_length,
                                                      platform::PathMode mode = platform::PathMode::Suite) override;
-  std::unique_ptr<platform::TextWriter> open_output(const std::string& path,
-                                                    platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.open_output(path, mode);
-  }
-  std::unique_ptr<platform::TextWriter> open_append(const std::string& path,
-                                                    platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.open_append(path, mode);
-  }
-  std::unique_ptr<platform::TextReader> open_input(const std::string& path,
-                                                   platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.open_input(path, mode);
-  }
-  std::optional<std::string> read_file(const std::string& path,
-                                       platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.read_file(path, mode);
-  }
-  void replace_file(const std::string& path, std::string_view content,
-                    platform::PathMode mode = platform::PathMode::Suite) override {
-    inner_.replace_file(path, content, mode);
-  }
-  void remove(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
-    inner_.remove(path, mode);
-  }
-  void rename(const std::string& from, const std::string& to,
-              platform::PathMode mode = platform::PathMode::Suite) override {
-    inner_.rename(from, to, mode);
-  }
-
-  void write_synced(const std::string& path, std::string_view content,
-                    platform::PathMode mode = platform::PathMode::Suite) override {
-    inner_.write_synced(path, content, mode);
-  }
-  void sync_directory(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
-    inner_.sync_directory(path, mode);
-  }
 
   struct Counts {
     std::int64_t records_read = 0, records_written = 0, read_calls = 0;
   };
 
  private:
-  platform::FileSystem& inner_;
   std::map<std::string, Counts> counts_;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/files/files.h"
+#include "support/file_system_wrapper.h"
 
 namespace kv::testing {
 
@@ -22,9 +23,9 @@ struct SimulatedCrash {
   std::int64_t at = 0;
 };
 
-class CrashingFileSystem : public platform::FileSystem {
+class CrashingFileSystem : public FileSystemWrapper {
  public:
-  explicit CrashingFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+  explicit CrashingFileSystem(platform::FileSystem& inner) : FileSystemWrapper(inner) {}
 
   void crash_at(std::int64_t n) {
     crash_at_ = n;
@@ -35,42 +36,23 @@ class CrashingFileSystem : public platform::FileSystem {
   bool next_write_crashes() { return ++writes_ == crash_at_; }
   [[noreturn]] void crash() { throw SimulatedCrash{writes_}; }
 
-  std::string resolve(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.resolve(path, mode);
-  }
-  bool exists(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.exists(path, mode);
-  }
-  std::uint64_t size(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.size(path, mode);
-  }
   std::unique_ptr<platform::RecordFile> open_records(const std::string& path, std::size_t record_length,
                                                      platform::PathMode mode = platform::PathMode::Suite) override;
   std::unique_ptr<platform::TextWriter> open_output(const std::string& path,
                                                     platform::PathMode mode = platform::PathMode::Suite) override;
   std::unique_ptr<platform::TextWriter> open_append(const std::string& path,
                                                     platform::PathMode mode = platform::PathMode::Suite) override;
-  std::unique_ptr<platform::TextReader> open_input(const std::string& path,
-                                                   platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.open_input(path, mode);
-  }
-  std::optional<std::string> read_file(const std::string& path,
-                                       platform::PathMode mode = platform::PathMode::Suite) override {
-    return inner_.read_file(path, mode);
-  }
   void replace_file(const std::string& path, std::string_view content,
+                    platform::PathMode mode = platform::PathMode::Suite) override;
+  void replace_name(const std::string& path, std::string_view content,
                     platform::PathMode mode = platform::PathMode::Suite) override;
   void remove(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override;
   void rename(const std::string& from, const std::string& to,
               platform::PathMode mode = platform::PathMode::Suite) override;
   void write_synced(const std::string& path, std::string_view content,
                     platform::PathMode mode = platform::PathMode::Suite) override;
-  void sync_directory(const std::string& path, platform::PathMode mode = platform::PathMode::Suite) override {
-    inner_.sync_directory(path, mode);
-  }
 
  private:
-  platform::FileSystem& inner_;
   std::int64_t crash_at_ = 0;
   std::int64_t writes_ = 0;
 };

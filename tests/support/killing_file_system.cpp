@@ -5,27 +5,20 @@
 namespace kv::testing {
 namespace {
 
-class KillingRecordFile : public platform::RecordFile {
+class KillingRecordFile : public RecordFileWrapper {
  public:
   KillingRecordFile(KillingFileSystem& fs, std::string path, std::unique_ptr<platform::RecordFile> inner)
-      : fs_(fs), path_(std::move(path)), inner_(std::move(inner)) {}
-  std::size_t record_length() const override { return inner_->record_length(); }
-  std::uint64_t length() override { return inner_->length(); }
-  void read(std::int64_t record, char* buffer) override { inner_->read(record, buffer); }
+      : RecordFileWrapper(std::move(inner)), fs_(fs), path_(std::move(path)) {}
   void write(std::int64_t record, const char* buffer) override {
-    if (fs_.before_write(path_)) inner_->write(record, buffer);
-  }
-  void read_many(std::int64_t first, std::int64_t count, char* buffer) override {
-    inner_->read_many(first, count, buffer);
+    if (fs_.before_write(path_)) inner().write(record, buffer);
   }
   void write_many(std::int64_t first, std::int64_t count, const char* buffer) override {
-    if (fs_.before_write(path_)) inner_->write_many(first, count, buffer);
+    if (fs_.before_write(path_)) inner().write_many(first, count, buffer);
   }
 
  private:
   KillingFileSystem& fs_;
   std::string path_;
-  std::unique_ptr<platform::RecordFile> inner_;
 };
 
 // A record file opened after the kill: it reads as empty and keeps nothing.
@@ -78,34 +71,38 @@ std::unique_ptr<platform::RecordFile> KillingFileSystem::open_records(const std:
                                                                       std::size_t record_length,
                                                                       platform::PathMode mode) {
   // Opening a missing file creates it: that is a write too.
-  if (!inner_.exists(path, mode) && !before_write(path)) {
+  if (!inner().exists(path, mode) && !before_write(path)) {
     return std::make_unique<GoneRecordFile>(record_length);
   }
-  return std::make_unique<KillingRecordFile>(*this, path, inner_.open_records(path, record_length, mode));
+  return std::make_unique<KillingRecordFile>(*this, path, inner().open_records(path, record_length, mode));
 }
 
 std::unique_ptr<platform::TextWriter> KillingFileSystem::open_output(const std::string& path, platform::PathMode mode) {
   if (!before_write(path)) return std::make_unique<KillingWriter>(*this, path, nullptr);
-  return std::make_unique<KillingWriter>(*this, path, inner_.open_output(path, mode));
+  return std::make_unique<KillingWriter>(*this, path, inner().open_output(path, mode));
 }
 
 std::unique_ptr<platform::TextWriter> KillingFileSystem::open_append(const std::string& path, platform::PathMode mode) {
-  if (!inner_.exists(path, mode) && !before_write(path)) {
+  if (!inner().exists(path, mode) && !before_write(path)) {
     return std::make_unique<KillingWriter>(*this, path, nullptr);
   }
-  return std::make_unique<KillingWriter>(*this, path, inner_.open_append(path, mode));
+  return std::make_unique<KillingWriter>(*this, path, inner().open_append(path, mode));
 }
 
 void KillingFileSystem::replace_file(const std::string& path, std::string_view content, platform::PathMode mode) {
-  if (before_write(path)) inner_.replace_file(path, content, mode);
+  if (before_write(path)) inner().replace_file(path, content, mode);
+}
+
+void KillingFileSystem::replace_name(const std::string& path, std::string_view content, platform::PathMode mode) {
+  if (before_write(path)) inner().replace_name(path, content, mode);
 }
 
 void KillingFileSystem::remove(const std::string& path, platform::PathMode mode) {
-  if (before_write(path)) inner_.remove(path, mode);
+  if (before_write(path)) inner().remove(path, mode);
 }
 
 void KillingFileSystem::rename(const std::string& from, const std::string& to, platform::PathMode mode) {
-  if (before_write(from)) inner_.rename(from, to, mode);
+  if (before_write(from)) inner().rename(from, to, mode);
 }
 
 }  // namespace kv::testing

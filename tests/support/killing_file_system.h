@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "support/file_system_wrapper.h"
 
 namespace kv::testing {
 
@@ -18,10 +19,10 @@ struct ProcessKilled {
   std::string path;  // the write that did not happen
 };
 
-class KillingFileSystem : public platform::FileSystem {
+class KillingFileSystem : public FileSystemWrapper {
  public:
   // kill_at 0: never (counts the writes).
-  KillingFileSystem(platform::FileSystem& inner, std::int64_t kill_at) : inner_(inner), kill_at_(kill_at) {}
+  KillingFileSystem(platform::FileSystem& inner, std::int64_t kill_at) : FileSystemWrapper(inner), kill_at_(kill_at) {}
 
   // Paths of the writes asked for, in order (the killing one included).
   const std::vector<std::string>& writes() const { return writes_; }
@@ -30,25 +31,20 @@ class KillingFileSystem : public platform::FileSystem {
   // True when the write may happen; throws at the kill point.
   bool before_write(const std::string& path);
 
-  std::string resolve(const std::string& path, platform::PathMode mode) override { return inner_.resolve(path, mode); }
-  bool exists(const std::string& path, platform::PathMode mode) override { return inner_.exists(path, mode); }
-  std::uint64_t size(const std::string& path, platform::PathMode mode) override { return inner_.size(path, mode); }
   std::unique_ptr<platform::RecordFile> open_records(const std::string& path, std::size_t record_length,
                                                      platform::PathMode mode) override;
   std::unique_ptr<platform::TextWriter> open_output(const std::string& path, platform::PathMode mode) override;
   std::unique_ptr<platform::TextWriter> open_append(const std::string& path, platform::PathMode mode) override;
-  std::unique_ptr<platform::TextReader> open_input(const std::string& path, platform::PathMode mode) override {
-    return inner_.open_input(path, mode);
-  }
-  std::optional<std::string> read_file(const std::string& path, platform::PathMode mode) override {
-    return inner_.read_file(path, mode);
-  }
   void replace_file(const std::string& path, std::string_view content, platform::PathMode mode) override;
+  void replace_name(const std::string& path, std::string_view content, platform::PathMode mode) override;
   void remove(const std::string& path, platform::PathMode mode) override;
   void rename(const std::string& from, const std::string& to, platform::PathMode mode) override;
+  // Through open_output, so that the kill takes it too.
+  void write_synced(const std::string& path, std::string_view content, platform::PathMode mode) override {
+    platform::FileSystem::write_synced(path, content, mode);
+  }
 
  private:
-  platform::FileSystem& inner_;
   std::int64_t kill_at_;
   bool killed_ = false;
   std::vector<std::string> writes_;

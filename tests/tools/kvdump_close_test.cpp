@@ -9,29 +9,14 @@
 #include <vector>
 
 #include "calendar/calendar_builder.h"
-#include "support/memory_file_system.h"
+#include "kvdump_fixture.h"
 
 namespace kv::tools {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-class KvdumpCloseTest : public ::testing::Test {
+class KvdumpCloseTest : public KvdumpFixture {
  protected:
   KvdumpCloseTest() { add_close_dumps(registry); }
-  int dump(std::vector<std::string> args) {
-    out.str("");
-    err.str("");
-    return run_kvdump(fs, args, out, err, registry);
-  }
-  testing::MemoryFileSystem fs;
-  DumpRegistry registry;
-  std::ostringstream out, err;
 };
 
 TEST_F(KvdumpCloseTest, InvoicesShowFlagDateHowTheCloseReadsItAndTheRest) {

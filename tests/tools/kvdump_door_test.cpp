@@ -8,19 +8,14 @@
 #include <vector>
 
 #include "door/save_file.h"
-#include "support/memory_file_system.h"
+#include "kvdump_fixture.h"
 
 namespace kv::tools {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using KvdumpDoor = KvdumpFixture;
 
-TEST(KvdumpDoor, SaveFileShowsEachRecordWithItsItem) {
+TEST_F(KvdumpDoor, SaveFileShowsEachRecordWithItsItem) {
   Block block;
   block.run_state = 2;
   block.data_dir = "/srv/kv, data/";
@@ -29,12 +24,9 @@ TEST(KvdumpDoor, SaveFileShowsEachRecordWithItsItem) {
   std::string bytes;
   for (const Text& text : door::saved_texts(block)) bytes += door::encode_record(text);
   bytes += std::string(51, 'x');  // past the 511 records: no item
-  testing::MemoryFileSystem fs;
   fs.replace_file("SAVECOM", bytes);
-  DumpRegistry registry;
   add_door_dumps(registry);
-  std::ostringstream out, err;
-  ASSERT_EQ(run_kvdump(fs, {"SAVECOM"}, out, err, registry), 0) << err.str();
+  ASSERT_EQ(dump({"SAVECOM"}), 0) << err.str();
   const auto lines = lines_of(out.str());
   ASSERT_EQ(lines.size(), 512u);
   EXPECT_EQ(lines[0], "record,item,length,text");
@@ -43,7 +35,7 @@ TEST(KvdumpDoor, SaveFileShowsEachRecordWithItsItem) {
   EXPECT_EQ(lines[6], "6,door_6,16,ends in spaces");
   EXPECT_EQ(lines[9], "9,data_dir,14,\"/srv/kv, data/\"");
   EXPECT_EQ(lines[511], "511,polled_flags[100],2,XX");
-  EXPECT_EQ(run_kvdump(fs, {"savecom.old"}, out, err, registry), 1);  // missing: not created
+  EXPECT_EQ(dump({"savecom.old"}), 1);  // missing: not created
   EXPECT_FALSE(fs.exists("savecom.old"));
 }
 

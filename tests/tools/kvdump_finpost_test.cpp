@@ -8,33 +8,18 @@
 #include <vector>
 
 #include "calendar/calendar_builder.h"
+#include "kvdump_fixture.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"
-#include "support/memory_file_system.h"
 
 namespace kv::tools {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-class KvdumpFinpostTest : public ::testing::Test {
+class KvdumpFinpostTest : public KvdumpFixture {
  protected:
   KvdumpFinpostTest() { add_finpost_dumps(registry); }
-  int dump(const std::string& path) {
-    out.str("");
-    err.str("");
-    return run_kvdump(fs, {path}, out, err, registry);
-  }
-  testing::MemoryFileSystem fs;
-  DumpRegistry registry;
-  std::ostringstream out, err;
 };
 
 TEST_F(KvdumpFinpostTest, FinancialTotalsShowTheCalendarThenTheFields) {
@@ -50,7 +35,7 @@ TEST_F(KvdumpFinpostTest, FinancialTotalsShowTheCalendarThenTheFields) {
   std::copy_n(first.data(), 430, bytes.data());
   fs.set("/d/kvdfin.005", bytes);
 
-  ASSERT_EQ(dump("/d/kvdfin.005"), 0) << err.str();
+  ASSERT_EQ(dump({"/d/kvdfin.005"}), 0) << err.str();
   const auto lines = lines_of(out.str());
   ASSERT_EQ(lines.size(), 451u);
   EXPECT_EQ(lines[0].substr(0, 84),
@@ -71,24 +56,24 @@ TEST_F(KvdumpFinpostTest, DefinitionsInstructionsAndPosTotals) {
     storefiles::PosFile pos(fs, "/d/KVDPOS.005");
     pos.write(1, {"NET SALES, 3", 143, 2315.75});
   }
-  ASSERT_EQ(dump("/d/KVDDFINA.005"), 0) << err.str();
+  ASSERT_EQ(dump({"/d/KVDDFINA.005"}), 0) << err.str();
   auto lines = lines_of(out.str());
   ASSERT_EQ(lines.size(), 86u);
   EXPECT_EQ(lines[0], "record,name,over_short_flag,over_short_sign,reference,percentage,spare");
   EXPECT_EQ(lines[1], "1,NET SALES,N, ,0000000000,100,");
   EXPECT_EQ(lines[85], "85,CASH OVER/SHORT,N, ,0000000000,100,");
 
-  ASSERT_EQ(dump("/d/KVDDFINB.005"), 0) << err.str();
+  ASSERT_EQ(dump({"/d/KVDDFINB.005"}), 0) << err.str();
   lines = lines_of(out.str());
   EXPECT_EQ(lines, (std::vector<std::string>{"record,target_field,sign,pos_record,selector,spare", "1,27,-,3,C,"}));
 
-  ASSERT_EQ(dump("/d/KVDPOS.005"), 0) << err.str();
+  ASSERT_EQ(dump({"/d/KVDPOS.005"}), 0) << err.str();
   lines = lines_of(out.str());
   EXPECT_EQ(lines, (std::vector<std::string>{"record,name,count,amount", "1,\"NET SALES, 3\",143,2315.75"}));
 }
 
 TEST_F(KvdumpFinpostTest, MissingFileIsNotCreated) {
-  EXPECT_EQ(dump("/d/KVDFIN.007"), 1);
+  EXPECT_EQ(dump({"/d/KVDFIN.007"}), 1);
   EXPECT_FALSE(fs.exists("/d/KVDFIN.007"));
 }
 

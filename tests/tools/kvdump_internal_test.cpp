@@ -8,37 +8,32 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_file_system.h"
+#include "kvdump_fixture.h"
 #include "tools/kvdump_suite.h"
 #include "tools/kvintdef.h"
 
 namespace kv::tools {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+class KvdumpInternal : public KvdumpFixture {
+ protected:
+  KvdumpInternal() { registry = suite_dumps(); }
+};
 
-TEST(KvdumpInternal, DefinitionsReadBackAsTheyWereTyped) {
-  testing::MemoryFileSystem fs;
+TEST_F(KvdumpInternal, DefinitionsReadBackAsTheyWereTyped) {
   fs.set("/defs.txt",
          "total 1 hourly \"LABOUR HRS\" value=\"D5\"\n"
          "total 3 items \"BURGERS, $\" value=\"D4\" when=\"D2≥100 ∩ 'x'≡D1\" select=\"ALL\" note=\"PLU 1xx\"\n");
-  std::ostringstream out, err;
   ASSERT_EQ(run_kvintdef(fs, {"--data-dir", "/d/", "--ext", "005", "/defs.txt"}, out, err), 0) << err.str();
-  out.str("");
   // The suite's kvdump knows the stem in any case.
-  ASSERT_EQ(run_kvdump(fs, {"/d/KVDINTRN.005"}, out, err, suite_dumps()), 0) << err.str();
+  ASSERT_EQ(dump({"/d/KVDINTRN.005"}), 0) << err.str();
   EXPECT_EQ(lines_of(out.str()), (std::vector<std::string>{
                                      "record,file,name,selection,note,value,condition,spare",
                                      "1,4,LABOUR HRS,,,D5,1,",
                                      "2,0,,,,,,",
                                      "3,3,\"BURGERS, $\",ALL,PLU 1xx,D4,D2≥100 ∩ 'x'≡D1,",
                                  }));
-  EXPECT_EQ(run_kvdump(fs, {"/d/KVDINTRN.006"}, out, err, suite_dumps()), 1);
+  EXPECT_EQ(dump({"/d/KVDINTRN.006"}), 1);
   EXPECT_FALSE(fs.exists("/d/KVDINTRN.006"));
 }
 

@@ -4,23 +4,17 @@
 
 #include <sstream>
 
+#include "kvdump_fixture.h"
 #include "storefiles/pos_file.h"
 #include "storefiles/store_file.h"
-#include "support/memory_file_system.h"
 #include "tools/kvdump_suite.h"
 
 namespace kv::tools {
 namespace {
 
-class KvdumpReading : public ::testing::Test {
+class KvdumpReading : public KvdumpFixture {
  protected:
-  int run(const std::vector<std::string>& args) {
-    out.str("");
-    err.str("");
-    return run_kvdump(fs, args, out, err, suite_dumps());
-  }
-  testing::MemoryFileSystem fs;
-  std::ostringstream out, err;
+  KvdumpReading() { registry = suite_dumps(); }
 };
 
 TEST_F(KvdumpReading, MoneyToTheCentSinglesShortestAndExactAsStored) {
@@ -30,9 +24,9 @@ TEST_F(KvdumpReading, MoneyToTheCentSinglesShortestAndExactAsStored) {
     pos.write(2, {"TINY", 0.1f, static_cast<double>(1e-5f)});
     pos.write(3, {"REFUNDS", -2, -0.125});
   }
-  ASSERT_EQ(run({"/d/KVDPOS.005"}), 0) << err.str();
+  ASSERT_EQ(dump({"/d/KVDPOS.005"}), 0) << err.str();
   EXPECT_EQ(out.str(), "record,name,count,amount\n1,NET SALES,143,15.5\n2,TINY,0.1,0\n3,REFUNDS,-2,-0.13\n");
-  ASSERT_EQ(run({"--exact", "/d/KVDPOS.005"}), 0) << err.str();
+  ASSERT_EQ(dump({"--exact", "/d/KVDPOS.005"}), 0) << err.str();
   EXPECT_EQ(out.str(),
             "record,name,count,amount\n1,NET SALES,143,15.500009999999747\n2,TINY,0.1,9.999999747378752e-06\n"
             "3,REFUNDS,-2,-0.125\n");
@@ -54,7 +48,7 @@ TEST_F(KvdumpReading, ItemNumbersToThreeDecimalsAndTextsInUtf8) {
       items.write(j2);
     }
   }
-  ASSERT_EQ(run({"/d/KVDITEM.005"}), 0) << err.str();
+  ASSERT_EQ(dump({"/d/KVDITEM.005"}), 0) << err.str();
   std::istringstream lines(out.str());
   std::string header, first, second;
   std::getline(lines, header);
@@ -63,7 +57,7 @@ TEST_F(KvdumpReading, ItemNumbersToThreeDecimalsAndTextsInUtf8) {
   EXPECT_EQ(header.substr(0, 52), "record,item_name,item_number,item_code,sales_amount,");
   EXPECT_EQ(first.rfind("1,CAFé «FRIES»,130.101,0,4.5,", 0), 0u) << first;
   EXPECT_EQ(second.rfind("2,CAFé «FRIES»,130.102,0,4.5,", 0), 0u) << second;
-  ASSERT_EQ(run({"--exact", "/d/KVDITEM.005"}), 0);
+  ASSERT_EQ(dump({"--exact", "/d/KVDITEM.005"}), 0);
   EXPECT_NE(out.str().find(",130.10101,"), std::string::npos) << out.str();
 }
 
@@ -72,19 +66,19 @@ TEST_F(KvdumpReading, ATableOfAnotherShapeIsItsOwnTableAndJsonHasThemAll) {
   setup[3 * 340] = 25;  // entry 1: table 25 (a 16-bit integer, low byte first)
   setup[4 * 340 + 300] = '3';
   fs.set("/d/KVD055.005", setup);
-  ASSERT_EQ(run({"/d/KVD055.005"}), 0);
+  ASSERT_EQ(dump({"/d/KVD055.005"}), 0);
   std::istringstream csv(out.str());
   int lines = 0;
   for (std::string line; std::getline(csv, line); ++lines) {
     EXPECT_EQ(std::count(line.begin(), line.end(), ','), 3) << "every line of the CSV has the table's four columns";
   }
   EXPECT_EQ(lines, 35);
-  ASSERT_EQ(run({"--table=settings", "/d/KVD055.005"}), 0);
+  ASSERT_EQ(dump({"--table=settings", "/d/KVD055.005"}), 0);
   EXPECT_EQ(out.str(), "transaction_selector\n3\n");
-  EXPECT_EQ(run({"--table", "bogus", "/d/KVD055.005"}), 2);
+  EXPECT_EQ(dump({"--table", "bogus", "/d/KVD055.005"}), 2);
   EXPECT_NE(err.str().find("no table \"bogus\" (tables: poll_list, settings)"), std::string::npos) << err.str();
 
-  ASSERT_EQ(run({"/d/KVD055.005", "--json"}), 0);
+  ASSERT_EQ(dump({"/d/KVD055.005", "--json"}), 0);
   const std::string json = out.str();
   EXPECT_EQ(json.rfind("{\"file\":\"/d/KVD055.005\",\"kind\":\"KVD055\",\"tables\":{\"poll_list\":[{\"entry\":1,"
                        "\"table\":25,\"number1\":0,\"number2\":0},{\"entry\":2,",
@@ -99,7 +93,7 @@ TEST_F(KvdumpReading, JsonTextsAreEscapedUtf8Strings) {
     storefiles::PosFile pos(fs, "/d/KVDPOS.005");
     pos.write(1, {"A \"B\" \\ \x9C", 1, 2.5});
   }
-  ASSERT_EQ(run({"--json", "/d/KVDPOS.005"}), 0);
+  ASSERT_EQ(dump({"--json", "/d/KVDPOS.005"}), 0);
   EXPECT_EQ(out.str(),
             "{\"file\":\"/d/KVDPOS.005\",\"kind\":\"KVDPOS\",\"tables\":{\"totals\":[{\"record\":1,"
             "\"name\":\"A \\\"B\\\" \\\\ £\",\"count\":1,\"amount\":2.5}]}}\n");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/date_digits.h"
 #include "platform/clock/clock.h"
 
 namespace kv::platform {
@@ -17,12 +18,9 @@ int days_in_month(int y, int m) {
 // Reads exactly `width` digits at text[pos].
 bool digits(const std::string& text, std::size_t pos, int width, int& value) {
   if (pos + static_cast<std::size_t>(width) > text.size()) return false;
-  value = 0;
-  for (int i = 0; i < width; ++i) {
-    char c = text[pos + static_cast<std::size_t>(i)];
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
+  const auto read = digits_value(std::string_view(text).substr(pos, static_cast<std::size_t>(width)));
+  if (!read) return false;
+  value = *read;
   return true;
 }
 

@@ -3,19 +3,13 @@
 #include <time.h>
 
 #include <cerrno>
-#include <cmath>
 #include <ctime>
 
 #include "platform/clock/clock.h"
+#include "platform/clock/monotonic.h"
 
 namespace kv::platform {
 namespace {
-
-double monotonic_now() {
-  timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 LocalTime system_local_time() {
   timespec ts;
@@ -35,27 +29,19 @@ LocalTime system_local_time() {
 
 class SystemClock : public Clock {
  public:
-  explicit SystemClock(std::optional<LocalTime> start) : start_(start), base_(monotonic_now()) {}
+  explicit SystemClock(std::optional<LocalTime> start) : start_(start), base_(monotonic_seconds()) {}
 
   LocalTime now() override {
     if (!start_) return system_local_time();
-    return add_seconds(*start_, monotonic_now() - base_);
+    return add_seconds(*start_, monotonic_seconds() - base_);
   }
 
-  double monotonic() override { return monotonic_now(); }
+  double monotonic() override { return monotonic_seconds(); }
 
   void sleep(double seconds) override {
     if (!(seconds > 0)) return;
     // An absolute deadline, so that signals do not stretch the sleep.
-    timespec deadline;
-    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-    double whole = std::floor(seconds);
-    deadline.tv_sec += static_cast<time_t>(whole);
-    deadline.tv_nsec += static_cast<long>((seconds - whole) * 1e9);
-    if (deadline.tv_nsec >= 1000000000L) {
-      deadline.tv_sec += 1;
-      deadline.tv_nsec -= 1000000000L;
-    }
+    const timespec deadline = timespec_of(monotonic_seconds() + seconds);
     while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {}
   }
 

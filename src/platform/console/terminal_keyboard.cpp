@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "platform/clock/monotonic.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/terminal_mode.h"
@@ -15,16 +16,9 @@
 namespace kv::platform {
 namespace {
 
-double monotonic_seconds() {
-  timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 void sleep_seconds(double seconds) {
   if (!(seconds > 0)) return;
-  double whole = std::floor(seconds);
-  timespec ts{static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
+  timespec ts = timespec_of(seconds);
   while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 

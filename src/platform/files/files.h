@@ -93,6 +93,13 @@ class FileSystem {
   // Through a symbolic link the link's target is replaced; a target that is
   // not a regular file (a device, a FIFO, a directory) is RunError(75).
   virtual void replace_file(const std::string& path, std::string_view content, PathMode mode = PathMode::Suite) = 0;
+  // The same for a name the suite owns outright (the door's batch and save
+  // files): whatever holds the name is replaced, a symbolic link included,
+  // and never written through; only a directory there is RunError(75).
+  // File systems without links may leave it to replace_file.
+  virtual void replace_name(const std::string& path, std::string_view content, PathMode mode = PathMode::Suite) {
+    replace_file(path, content, mode);
+  }
   // A missing file is RunError(53).
   virtual void remove(const std::string& path, PathMode mode = PathMode::Suite) = 0;
   // Renames from over to (to is replaced when it exists).

@@ -80,20 +80,16 @@ class PosixFileSystem : public FileSystem {
   }
 
   void replace_file(const std::string& path, std::string_view content, PathMode mode) override {
-    std::string real = replacement_target(resolve(path, mode));
-    std::string temp = temp_name_for(real);
-    Fd fd(open_retrying(temp, O_WRONLY | O_CREAT | O_EXCL));
-    if (!fd) throw_os_error(errno, temp);
-    // No fsync: readers see the old or the new content whatever happens to
-    // this process; files that must also outlive a power cut are synced by
-    // their writers.
-    int err = write_full(fd.get(), content.data(), content.size());
-    if (!err) err = fd.close();
-    if (!err) err = swap_into_place(temp, real);
-    if (err) {
-      ::unlink(temp.c_str());
-      throw_os_error(err, real);
+    write_and_swap(replacement_target(resolve(path, mode)), content);
+  }
+
+  void replace_name(const std::string& path, std::string_view content, PathMode mode) override {
+    std::string real = resolve(path, mode);
+    struct stat st;
+    if (::lstat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      throw RunError(kPathFileAccessError, real + " is a directory");
     }
+    write_and_swap(real, content);
   }
 
   void write_synced(const std::string& path, std::string_view content, PathMode mode) override {
@@ -126,6 +122,23 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
+  // Writes a new file beside `real` and renames it over that name.
+  static void write_and_swap(const std::string& real, std::string_view content) {
+    std::string temp = temp_name_for(real);
+    Fd fd(open_retrying(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW));
+    if (!fd) throw_os_error(errno, temp);
+    // No fsync: readers see the old or the new content whatever happens to
+    // this process; files that must also outlive a power cut are synced by
+    // their writers.
+    int err = write_full(fd.get(), content.data(), content.size());
+    if (!err) err = fd.close();
+    if (!err) err = swap_into_place(temp, real);
+    if (err) {
+      ::unlink(temp.c_str());
+      throw_os_error(err, real);
+    }
+  }
+
   // Puts the new file in place atomically. Exchanging the names and then
   // removing the old file is several times cheaper on ext4 than a rename
   // over it, which makes the file system write the new data out at once;

@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "base/run_error.h"
+#include "platform/clock/monotonic.h"
 #include "platform/process/processes.h"
 #include "platform/process/program_path.h"
 
@@ -77,9 +77,7 @@ class PosixProcesses : public Processes {
 
   std::optional<ChildExit> wait_any(double timeout) override {
     if (children_ == 0) return std::nullopt;
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    add(deadline, timeout);
+    const double deadline = monotonic_seconds() + (timeout > 0 ? timeout : 0);
     for (;;) {
       int status = 0;
       const pid_t pid = ::waitpid(-1, &status, WNOHANG);
@@ -92,33 +90,17 @@ class PosixProcesses : public Processes {
         children_ = 0;
         return std::nullopt;
       }
-      timespec now;
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      timespec left{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
-      if (left.tv_nsec < 0) {
-        left.tv_nsec += 1000000000L;
-        --left.tv_sec;
-      }
-      if (left.tv_sec < 0) return std::nullopt;
+      const double left = deadline - monotonic_seconds();
+      if (left < 0) return std::nullopt;
       // A SIGCHLD that came before this wait is still pending: no end is missed.
-      ::sigtimedwait(&chld_, nullptr, &left);
+      const timespec span = timespec_of(left);
+      ::sigtimedwait(&chld_, nullptr, &span);
     }
   }
 
   void kill(int pid) override { ::kill(pid, SIGKILL); }
 
  private:
-  static void add(timespec& t, double seconds) {
-    if (!(seconds > 0)) return;
-    const double whole = std::floor(seconds);
-    t.tv_sec += static_cast<time_t>(whole);
-    t.tv_nsec += static_cast<long>((seconds - whole) * 1e9);
-    if (t.tv_nsec >= 1000000000L) {
-      t.tv_nsec -= 1000000000L;
-      ++t.tv_sec;
-    }
-  }
-
   sigset_t chld_;
   sigset_t old_mask_;
   int children_ = 0;

@@ -15,9 +15,6 @@ namespace kv::platform::serial_io {
 // The descriptor type of the other real devices.
 using OwnedFd = platform::Fd;
 
-// Seconds on CLOCK_MONOTONIC.
-double monotonic_now();
-
 // Waits in poll() until one of `events` is ready on `fd` or `seconds` have
 // passed (0 only looks). Rides over EINTR with the time left. Returns the
 // revents seen (0 on time-out), or -1 with errno on failure.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "base/run_error.h"
+#include "platform/clock/monotonic.h"
 #include "platform/serial/port_lock.h"
 #include "platform/serial/rfc2217_client_protocol.h"
 #include "platform/serial/serial_io.h"
@@ -22,7 +23,6 @@
 namespace kv::platform {
 namespace {
 
-using serial_io::monotonic_now;
 using serial_io::OwnedFd;
 using serial_io::wait_fd;
 
@@ -99,13 +99,13 @@ class Rfc2217Port : public SerialPort {
       wait_fd(-1, 0, seconds);  // sleep: nothing can come any more
       return false;
     }
-    const double deadline = monotonic_now() + (seconds > 0 ? seconds : 0);
+    const double deadline = monotonic_seconds() + (seconds > 0 ? seconds : 0);
     for (;;) {
-      const int revents = wait_fd(fd_.get(), POLLIN, deadline - monotonic_now());
+      const int revents = wait_fd(fd_.get(), POLLIN, deadline - monotonic_seconds());
       if (revents <= 0) return false;
       pump();
       if (!protocol_.received().empty() || protocol_.take_modem_state_news() || closed_) return true;
-      const double left = deadline - monotonic_now();
+      const double left = deadline - monotonic_seconds();
       if (left <= 0) return false;
       wait_fd(-1, 0, std::min(kNoisePause, left));
     }
@@ -143,7 +143,7 @@ class Rfc2217Port : public SerialPort {
   // and answers its negotiation. Nothing is taken while kMaxBuffered of line
   // data waits for the reader.
   void pump() {
-    if (closed_ || monotonic_now() < quiet_until_) return;
+    if (closed_ || monotonic_seconds() < quiet_until_) return;
     const std::size_t data_before = protocol_.received().size();
     const bool carrier_before = protocol_.carrier();
     char buffer[4096];
@@ -162,23 +162,23 @@ class Rfc2217Port : public SerialPort {
       break;
     }
     if (budget < kPumpBytes && protocol_.received().size() == data_before && protocol_.carrier() == carrier_before)
-      quiet_until_ = monotonic_now() + kNoisePause;
+      quiet_until_ = monotonic_seconds() + kNoisePause;
     const std::string replies = protocol_.take_replies();
     if (!replies.empty()) send_raw(replies);
   }
 
   template <class Done>
   bool pump_until(Done done, double seconds) {
-    const double deadline = monotonic_now() + seconds;
+    const double deadline = monotonic_seconds() + seconds;
     for (;;) {
       pump();
       if (done()) return true;
       if (closed_) return false;
-      const double left = deadline - monotonic_now();
+      const double left = deadline - monotonic_seconds();
       if (left <= 0 || wait_fd(fd_.get(), POLLIN, left) <= 0) return done();
       pump();
       if (done() || closed_) return done();
-      wait_fd(-1, 0, std::min(kNoisePause, deadline - monotonic_now()));
+      wait_fd(-1, 0, std::min(kNoisePause, deadline - monotonic_seconds()));
     }
   }
 

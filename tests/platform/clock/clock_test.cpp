@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "platform/clock/monotonic.h"
+
 namespace kv::platform {
 namespace {
 
@@ -77,6 +82,30 @@ TEST(SystemClock, WithoutAStartFollowsTheSystemDate) {
   EXPECT_GE(t.year, 2020);
   EXPECT_GE(t.fraction, 0.0);
   EXPECT_LT(t.fraction, 1.0);
+}
+
+// Every wait of the real devices goes through this conversion: a span that
+// is not above 0 must not wait, and one too long for time_t must not overflow.
+TEST(TimespecOf, SpansAsTheWaitingCallsTakeThem) {
+  struct Case {
+    double seconds;
+    time_t sec;
+    long nsec;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {-3, 0, 0},
+      {std::nan(""), 0, 0},
+      {0.25, 0, 250'000'000},
+      {2.5, 2, 500'000'000},
+      {std::numeric_limits<double>::max(), 1'000'000'000, 0},
+      {std::numeric_limits<double>::infinity(), 1'000'000'000, 0},
+  };
+  for (const Case& c : cases) {
+    const timespec ts = timespec_of(c.seconds);
+    EXPECT_EQ(ts.tv_sec, c.sec) << c.seconds;
+    EXPECT_EQ(ts.tv_nsec, c.nsec) << c.seconds;
+  }
 }
 
 }  // namespace

@@ -320,5 +320,34 @@ TEST(PosixSpecialFiles, AReplacementGoesThroughALinkAndNeverOverANonRegularFile)
   EXPECT_TRUE(std::filesystem::is_symlink(fake.path("dangling")));
 }
 
+// A name the suite owns: whatever holds it gives way to a new regular file,
+// and nothing a link points to is written, created or cut.
+TEST(PosixSpecialFiles, ANameReplacementReplacesTheNameNeverWhatALinkPointsTo) {
+  FakeEnv fake;
+  FileSystem& fs = fake.files();
+  fake.write_file("outside", "keep");
+  ASSERT_EQ(::symlink("outside", fake.path("link").c_str()), 0);
+  ASSERT_EQ(::symlink("created", fake.path("dangling").c_str()), 0);
+  ASSERT_EQ(::mkfifo(fake.path("fifo").c_str(), 0600), 0);
+  fake.write_file("plain", "old");
+  for (const char* name : {"link", "dangling", "fifo", "plain", "new"}) {
+    SCOPED_TRACE(name);
+    fs.replace_name(fake.path(name), "text", PathMode::Exact);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(fake.path(name))));
+    EXPECT_EQ(fake.read_file(name), "text");
+  }
+  EXPECT_EQ(fake.read_file("outside"), "keep");
+  EXPECT_FALSE(fake.has_file("created"));
+
+  std::filesystem::create_directory(fake.path("dir"));
+  try {
+    fs.replace_name(fake.path("dir"), "x", PathMode::Exact);
+    ADD_FAILURE() << "replaced";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number(), kPathFileAccessError);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(fake.path("dir")));
+}
+
 }  // namespace
 }  // namespace kv::platform

@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial/serial_io.h"
+#include "platform/clock/monotonic.h"
 #include "platform/serial/serial_rfc2217.h"
 
 namespace kv::platform {
 namespace {
-
-using serial_io::monotonic_now;
 
 // A Python that has pySerial: the system's first (a user's own Python on
 // PATH may lack the Debian package).
@@ -57,18 +55,18 @@ class PySerialServer : public ::testing::Test {
   }
   std::string read_for(SerialPort& port, double seconds, std::size_t want) {
     std::string got;
-    const double deadline = monotonic_now() + seconds;
-    while (got.size() < want && monotonic_now() < deadline) {
-      if (!port.wait_readable(deadline - monotonic_now())) continue;
+    const double deadline = monotonic_seconds() + seconds;
+    while (got.size() < want && monotonic_seconds() < deadline) {
+      if (!port.wait_readable(deadline - monotonic_seconds())) continue;
       char buf[256];
       got.append(buf, port.read(buf, sizeof buf));
     }
     return got;
   }
   bool carrier_becomes(SerialPort& port, bool on, double seconds) {
-    const double deadline = monotonic_now() + seconds;
+    const double deadline = monotonic_seconds() + seconds;
     while (port.carrier() != on) {
-      if (monotonic_now() >= deadline) return false;
+      if (monotonic_seconds() >= deadline) return false;
       port.wait_readable(0.1);
     }
     return true;

@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "base/run_error.h"
+#include "platform/clock/monotonic.h"
 #include "platform/serial/port_lock.h"
 #include "platform/serial/serial.h"
-#include "platform/serial/serial_io.h"
 #include "support/fake_env.h"
 #include "support/loopback_server.h"
 
@@ -112,9 +112,9 @@ TEST(NetworkPortLock, ASecondProgramIsRefusedAtOnceWithTheHolder) {
   const std::string lock_file = lock_dir + network_lock_name("127.0.0.1", std::to_string(server.port()));
   EXPECT_TRUE(std::filesystem::exists(lock_file));
 
-  const double start = serial_io::monotonic_now();
+  const double start = monotonic_seconds();
   const std::string why = refusal([&] { open_serial_setting(server.url(), lock_dir); });
-  EXPECT_LT(serial_io::monotonic_now() - start, 0.5);
+  EXPECT_LT(monotonic_seconds() - start, 0.5);
   EXPECT_NE(why.find("in use by another program (process " + std::to_string(::getpid()) + ")"), std::string::npos)
       << why;
   first->close();

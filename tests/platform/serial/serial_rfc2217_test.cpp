@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "base/run_error.h"
-#include "platform/serial/serial_io.h"
+#include "platform/clock/monotonic.h"
 #include "support/cpu_time.h"
 #include "support/loopback_server.h"
 
@@ -16,7 +16,6 @@ namespace kv::platform {
 namespace {
 
 using kv::testing::LoopbackServer;
-using serial_io::monotonic_now;
 
 std::string bytes(std::initializer_list<int> list) {
   std::string s;
@@ -84,9 +83,9 @@ TEST(Rfc2217Open, RefusedConnectionIsDeviceUnavailable) {
 
 TEST(Rfc2217Open, ServerThatSpeaksNoTelnetIsDeviceUnavailable) {
   LoopbackServer server([](int fd) { LoopbackServer::receive_for(fd, 1.5); });
-  const double start = monotonic_now();
+  const double start = monotonic_seconds();
   EXPECT_EQ(open_error(address_of(server), kQuick), 68);
-  EXPECT_LT(monotonic_now() - start, 1.4);
+  EXPECT_LT(monotonic_seconds() - start, 1.4);
 }
 
 TEST(Rfc2217Open, ServerRefusingTheOptionIsDeviceUnavailableAtOnce) {
@@ -96,9 +95,9 @@ TEST(Rfc2217Open, ServerRefusingTheOptionIsDeviceUnavailableAtOnce) {
     LoopbackServer::send_all(fd, bytes({255, 254, 44}));
     LoopbackServer::receive_for(fd, 1);
   });
-  const double start = monotonic_now();
+  const double start = monotonic_seconds();
   EXPECT_EQ(open_error(address_of(server), Rfc2217Timeouts{1, 3, 3}), 68);
-  EXPECT_LT(monotonic_now() - start, 1.0);
+  EXPECT_LT(monotonic_seconds() - start, 1.0);
 }
 
 TEST(Rfc2217Open, WaitsForTheFirstModemStateAndNoLonger) {
@@ -112,10 +111,10 @@ TEST(Rfc2217Open, WaitsForTheFirstModemStateAndNoLonger) {
     LoopbackServer::send_all(fd, modem_state(0x80));
     LoopbackServer::receive_for(fd, 1);
   });
-  double start = monotonic_now();
+  double start = monotonic_seconds();
   auto port = open_rfc2217_port(address_of(late), Rfc2217Timeouts{1, 1, 2});
-  EXPECT_GE(monotonic_now() - start, 0.35);
-  EXPECT_LT(monotonic_now() - start, 1.5);
+  EXPECT_GE(monotonic_seconds() - start, 0.35);
+  EXPECT_LT(monotonic_seconds() - start, 1.5);
   EXPECT_TRUE(port->carrier());
   port->close();
 
@@ -126,9 +125,9 @@ TEST(Rfc2217Open, WaitsForTheFirstModemStateAndNoLonger) {
     LoopbackServer::send_all(fd, kDoComPort);
     LoopbackServer::receive_for(fd, 1.5);
   });
-  start = monotonic_now();
+  start = monotonic_seconds();
   port = open_rfc2217_port(address_of(silent), Rfc2217Timeouts{1, 1, 0.6});
-  EXPECT_GE(monotonic_now() - start, 0.55);
+  EXPECT_GE(monotonic_seconds() - start, 0.55);
   EXPECT_FALSE(port->carrier());
 }
 
@@ -169,9 +168,9 @@ class Rfc2217Line : public ::testing::Test {
   }
   std::string read_for(double seconds) {
     std::string got;
-    const double deadline = monotonic_now() + seconds;
-    while (monotonic_now() < deadline) {
-      if (!port_->wait_readable(deadline - monotonic_now())) continue;
+    const double deadline = monotonic_seconds() + seconds;
+    while (monotonic_seconds() < deadline) {
+      if (!port_->wait_readable(deadline - monotonic_seconds())) continue;
       char buf[256];
       got.append(buf, port_->read(buf, sizeof buf));
     }
@@ -220,9 +219,9 @@ TEST_F(Rfc2217Line, CarrierDropWakesAWaitingReader) {
     LoopbackServer::receive_for(fd, 1);
   });
   EXPECT_TRUE(port_->carrier());
-  const double start = monotonic_now();
+  const double start = monotonic_seconds();
   EXPECT_TRUE(port_->wait_readable(5));
-  EXPECT_LT(monotonic_now() - start, 2);
+  EXPECT_LT(monotonic_seconds() - start, 2);
   EXPECT_FALSE(port_->carrier());
 }
 
@@ -244,9 +243,9 @@ TEST_F(Rfc2217Line, ServerGoneMeansNoCarrierAndWaitsStillSleep) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   port_->wait_readable(0.2);  // may wake once to report the change
   EXPECT_FALSE(port_->carrier());
-  const double start = monotonic_now();
+  const double start = monotonic_seconds();
   EXPECT_FALSE(port_->wait_readable(0.2));
-  EXPECT_GE(monotonic_now() - start, 0.19);
+  EXPECT_GE(monotonic_seconds() - start, 0.19);
   port_->write("Q51\r");  // dropped, no failure
   char buf[4];
   EXPECT_EQ(port_->read(buf, sizeof buf), 0u);
@@ -255,10 +254,10 @@ TEST_F(Rfc2217Line, ServerGoneMeansNoCarrierAndWaitsStillSleep) {
 TEST_F(Rfc2217Line, WaitingOnASilentLineSleepsInPoll) {
   serve([](int fd) { LoopbackServer::receive_for(fd, 1.5); });
   const double cpu_before = kv::testing_cpu::thread_cpu_seconds();
-  const double start = monotonic_now();
+  const double start = monotonic_seconds();
   int woke = 0;
   for (int i = 0; i < 10; ++i) woke += port_->wait_readable(0.1) ? 1 : 0;
-  const double elapsed = monotonic_now() - start;
+  const double elapsed = monotonic_seconds() - start;
   const double cpu = kv::testing_cpu::thread_cpu_seconds() - cpu_before;
   EXPECT_EQ(woke, 0);
   EXPECT_GE(elapsed, 0.99);

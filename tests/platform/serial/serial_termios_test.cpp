@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/run_error.h"
+#include "platform/clock/monotonic.h"
 #include "platform/serial/serial_io.h"
 #include "support/cpu_time.h"
 
@@ -90,10 +91,10 @@ TEST_F(PtyLine, WritesAndReadsBytesBothWays) {
 
 TEST_F(PtyLine, ReadNeverWaits) {
   char buf[16];
-  const double start = serial_io::monotonic_now();
+  const double start = monotonic_seconds();
   EXPECT_EQ(port_->read(buf, sizeof buf), 0u);
   EXPECT_FALSE(port_->wait_readable(0));
-  EXPECT_LT(serial_io::monotonic_now() - start, 0.05);
+  EXPECT_LT(monotonic_seconds() - start, 0.05);
 }
 
 // Raw mode with VMIN 0 and VTIME 0 makes read() give 0 on a silent line, the
@@ -130,10 +131,10 @@ TEST_F(PtyLine, APseudoTerminalHasNoCarrier) {
 
 TEST_F(PtyLine, WaitingOnASilentLineSleepsInPoll) {
   const double cpu_before = testing_cpu::thread_cpu_seconds();
-  const double start = serial_io::monotonic_now();
+  const double start = monotonic_seconds();
   int woke = 0;
   for (int i = 0; i < 10; ++i) woke += port_->wait_readable(0.1) ? 1 : 0;
-  const double elapsed = serial_io::monotonic_now() - start;
+  const double elapsed = monotonic_seconds() - start;
   const double cpu = testing_cpu::thread_cpu_seconds() - cpu_before;
   EXPECT_EQ(woke, 0);
   EXPECT_GE(elapsed, 0.99);
@@ -147,9 +148,9 @@ TEST_F(PtyLine, FarEndGoneReadsAsNoCarrierAndWaitsStillSleep) {
   port_->wait_readable(0.1);  // may wake once to say the line changed
   char buf[8];
   EXPECT_EQ(port_->read(buf, sizeof buf), 0u);
-  const double start = serial_io::monotonic_now();
+  const double start = monotonic_seconds();
   EXPECT_FALSE(port_->wait_readable(0.2));
-  EXPECT_GE(serial_io::monotonic_now() - start, 0.19);
+  EXPECT_GE(monotonic_seconds() - start, 0.19);
   port_->write("C43\r");  // dropped, no failure
   EXPECT_FALSE(port_->carrier());
 }
