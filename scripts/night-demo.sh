@@ -95,8 +95,9 @@ block = KVBLOCK
 jobs = $jobs
 lines = ${urls[*]}
 store_lines =$pins
-poll_date = 0105
-year_text = 1988
+# The night starts at 00:30 on 01-05 (KV_NOW): before day_ends, so it books
+# trading day 01-04 and its jobs get poll date 0105.
+day_ends = 12:00
 night_dir = night
 CONF
 cat night.conf

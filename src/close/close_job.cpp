@@ -61,7 +61,7 @@ TrapAction CloseJob::trap(const RunError& error, int line) {
     block().next_program = kQueueProgram;
     block().queue_mode = 99;
   }
-  return errhand(*this, error.number(), line, ErrhandForm::Extended);
+  return errhand(*this, error, line, ErrhandForm::Extended);
 }
 
 void CloseJob::body() {
@@ -79,6 +79,15 @@ void CloseJob::body() {
   end_of_job();
 }
 
+// A queue that polls the day before midnight passes tomorrow as its poll
+// day: the day it polled has ended for the books, and is closed like one
+// polled after midnight. Never more than a day ahead of the clock, so that
+// a mistyped poll date cannot close days that have not come.
+double CloseJob::queued_today(double system_today) const {
+  if (poll_day_ > system_today && poll_day_ <= system_today + 1) return poll_day_;
+  return system_today;
+}
+
 calendar::PostingDates CloseJob::load_store_calendar() {
   if (interactive_) return calendar::load_calendar(*this, env(), block(), store_ext_);
   // Queued: a calendar that cannot be used is this store's error; it must
@@ -89,7 +98,7 @@ calendar::PostingDates CloseJob::load_store_calendar() {
   {
     auto file = fs().open_records(storefiles::store_file_path(block().data_dir, "KVDFIN", store_ext_),
                                   storefiles::kFinRecordLength);
-    load = calendar::read_calendar(*file, days::day_number(*today));
+    load = calendar::read_calendar(*file, queued_today(days::day_number(*today)));
   }
   switch (load.fault) {
     case calendar::CalendarFault::None:

@@ -42,6 +42,7 @@ class CloseJob : public Job {
   PassEnd pass();
   void read_poll_day();
   calendar::PostingDates load_store_calendar();
+  double queued_today(double system_today) const;
   void period_close(const calendar::PostingDates& dates);
   void clear_pos_totals();
   void operation(const std::string& name);

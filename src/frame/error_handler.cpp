@@ -42,7 +42,29 @@ TrapAction printer_not_ready(Job& job) {
   }
 }
 
+TrapAction log_and_leave(Job& job, int error_number, int line, ErrhandForm form, const std::string& cause);
+
 }  // namespace
+
+void note_night_error(Job& job, int error_number, int line, const std::string& cause) {
+  const std::string& path = job.env().night_errors;
+  if (path.empty()) return;
+  std::string entry = "program " + job.program_name() + "\nerror " + std::to_string(error_number) + "\nline " +
+                      std::to_string(line) + "\n";
+  const auto comma = job.operation_marker.find(',');
+  if (comma != std::string::npos && comma >= 2) entry += "operation " + job.operation_marker.substr(comma + 1) + "\n";
+  std::string one_line = cause;
+  for (auto& c : one_line)
+    if (c == '\n' || c == '\r') c = ' ';
+  if (!one_line.empty()) entry += "cause " + one_line + "\n";
+  try {
+    auto file = job.fs().open_append(path, platform::PathMode::Exact);
+    file->write(entry + "end\n");
+    file->flush();
+  } catch (const RunError&) {
+    // The night then finds the step ended without its own record.
+  }
+}
 
 std::string kvdelog_line(const std::string& program_name, int error_number, double line, const std::string& date,
                          const std::string& time) {
@@ -68,11 +90,18 @@ void append_error_log(platform::FileSystem& fs, const std::vector<std::string>& 
 TrapAction errhand(Job& job, const RunError& error, int line, ErrhandForm form) {
   // Printer trouble asks the operator first; it is not a failure yet.
   if (job.unattended == 1 || !printer_trouble(error.number())) report_failure(job, error, line);
-  return errhand(job, error.number(), line, form);
+  return log_and_leave(job, error.number(), line, form, error.detail());
 }
 
 TrapAction errhand(Job& job, int error_number, int line, ErrhandForm form) {
+  return log_and_leave(job, error_number, line, form, "");
+}
+
+namespace {
+
+TrapAction log_and_leave(Job& job, int error_number, int line, ErrhandForm form, const std::string& cause) {
   if (job.unattended != 1 && printer_trouble(error_number)) return printer_not_ready(job);
+  note_night_error(job, error_number, line, cause);
 
   const std::string date = job.date_text();
   const std::string time = job.time_text();
@@ -108,5 +137,7 @@ TrapAction errhand(Job& job, int error_number, int line, ErrhandForm form) {
   screen.cls();
   job.trap_hand_off("KV0000");
 }
+
+}  // namespace
 
 }  // namespace kv

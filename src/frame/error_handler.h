@@ -20,6 +20,13 @@ TrapAction errhand(Job& job, int error_number, int line, ErrhandForm form);
 // diagnostics (standard error and the system log).
 TrapAction errhand(Job& job, const RunError& error, int line, ErrhandForm form);
 
+// The step's own record of its error for the night (KV_NIGHT_ERRORS, when
+// set): "key value" lines (program, error, line, operation, cause, end), so
+// that the night names this job's error and not one another job wrote
+// beside it into the shared KVDELOG. Every entry errhand logs goes there
+// too; a job that fails another way (a poll) notes its cause itself.
+void note_night_error(Job& job, int error_number, int line, const std::string& cause);
+
 // The error log line: "PROG \      \  ERROR  ###  LINE  #####  DATE  \        \  TIME  \      \"
 std::string kvdelog_line(const std::string& program_name, int error_number, double line, const std::string& date,
                          const std::string& time);

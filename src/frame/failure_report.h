@@ -11,11 +11,17 @@
 
 namespace kv {
 
+// The error's classic message ("Disk full" for 61); empty for a number
+// that has none.
+std::string error_text(int error_number);
+
 // What an operator or installer can do about an error of this number.
-std::string advice_for(int error_number);
+// `port_name` is how whoever set up the port names it (the night's line);
+// empty: the KV_COM1 and KV_COM2 settings.
+std::string advice_for(int error_number, const std::string& port_name = "");
 
 // "store 3 (ext 003): error 53 at line 120: <what the error says>. <advice>"
-std::string failure_cause(const Block& block, const RunError& error, int line);
+std::string failure_cause(const Block& block, const RunError& error, int line, const std::string& port_name = "");
 
 // Says the cause through the job's diagnostics, when it has any.
 void report_failure(Job& job, const RunError& error, int line);

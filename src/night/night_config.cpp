@@ -6,6 +6,7 @@
 
 #include "base/date_digits.h"
 #include "platform/serial/serial_rfc2217.h"
+#include "night/trading_day.h"
 
 namespace kv::night {
 namespace {
@@ -83,6 +84,12 @@ void set(NightConfig& config, const std::string& key, const std::string& value) 
       pins[store] = line;
     }
     config.store_lines = pins;
+  } else if (key == "day_ends") {
+    const auto minutes = parse_clock_time(value);
+    if (!minutes)
+      throw Refused{"day_ends is HH:MM (00:00-23:59): " + value,
+                    "write the hour the trading day ends, e.g. day_ends = 12:00"};
+    config.day_ends = *minutes;
   } else if (key == "poll_date") {
     if (!(value.size() == 4 && all_digits(value)))
       throw Refused{"poll_date is MMDD: " + value, "write the day the poll covers as MMDD, e.g. poll_date = 0104"};
@@ -103,7 +110,7 @@ void set(NightConfig& config, const std::string& key, const std::string& value) 
     config.job_limit = seconds(key, value);
   } else {
     throw Refused{"unknown setting " + key,
-                  "use block, stores, jobs, lines, store_lines, poll_date, year_text, night_dir, second_call, "
+                  "use block, stores, jobs, lines, store_lines, day_ends, poll_date, year_text, night_dir, second_call, "
                   "poll_limit or job_limit"};
   }
 }

@@ -6,15 +6,18 @@
 //   jobs = KV0PNCR3 KV0DNCR3 KV0INT KV0CLOSE
 //   lines = /dev/ttyS0 rfc2217://10.0.0.5:4001
 //   store_lines = 3:1 4:2            store 3 only on line 1 (its own cable), 4 on line 2
-//   poll_date = 0104               default: the suite's date
-//   year_text = 1988               default: the suite's year
+//   day_ends = 12:00               a night started before it books the day before its date
+//   poll_date = 0105               default: the day after the trading day (night/trading_day.h)
+//   year_text = 1988               default: the year of that day
 //   night_dir = night              the night's own files go in night_dir/YYYYMMDD/
 //   second_call = yes              call the failed stores again at the end
 //   poll_limit = 3000              seconds a poll may take before it is stopped
 //   job_limit = 900                seconds any other job's chain may take
 #pragma once
 
+#include <chrono>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +39,7 @@ struct NightConfig {
   std::vector<std::string> jobs = {kPollJob, "KV0DNCR3", "KV0INT", "KV0CLOSE"};
   std::vector<std::string> lines;  // empty: one line, KV_COM1 as the environment has it
   std::map<int, int> store_lines;  // store -> the one line (from 1) it is polled on
+  int day_ends = 12 * 60;          // minutes after midnight, night/trading_day.h
   std::string poll_date;           // MMDD
   std::string year_text;           // YYYY
   std::string night_dir = "night";
@@ -50,6 +54,9 @@ struct NightConfig {
   // and value as written, so that a fault names them.
   std::string file;
   std::map<std::string, SettingPlace> given;
+  // Resolved when the night starts (night/trading_day.h): the day it books;
+  // none when the poll date set by hand is no date.
+  std::optional<std::chrono::year_month_day> trading_day;
 };
 
 // A setting the night cannot use: where it is, what is wrong with it and

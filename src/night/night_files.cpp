@@ -32,6 +32,11 @@ std::string NightFiles::return_path(const StepKey& key) const {
          ".return";
 }
 
+std::string NightFiles::errors_path(const StepKey& key) const {
+  return store_base(key.store) + "-" + lower(key.job) + (key.call ? "-call" + std::to_string(key.call) : "") +
+         ".errors";
+}
+
 std::string NightFiles::comm_log_path(const StepKey& key) const {
   return store_base(key.store) + "-call" + std::to_string(key.call) + ".comx";
 }

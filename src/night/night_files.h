@@ -23,13 +23,14 @@ class NightFiles {
   const std::string& dir() const { return dir_; }
   std::string journal() const { return dir_ + "state.log"; }
   std::string summary() const { return dir_ + "summary.txt"; }
-  std::string lock() const { return dir_ + "night.lock"; }
   std::string store_base(int store) const { return dir_ + "store-" + two_digits(store); }
   std::string block_path(int store) const { return store_base(store) + ".blk"; }
   std::string day_path(int store) const { return store_base(store) + ".day"; }
   std::string output_path(int store) const { return store_base(store) + ".out"; }
   std::string return_path(const StepKey& key) const;
   std::string comm_log_path(const StepKey& key) const;
+  // The step's own record of its errors (KV_NIGHT_ERRORS).
+  std::string errors_path(const StepKey& key) const;
   // The id a step is started with (KV_NIGHT_STEP); the conversion stamps it
   // into KVDNIGHT with its changes.
   std::string step_id(const StepKey& key) const;

@@ -41,7 +41,9 @@ bool to_int(const std::string& s, int& out) {
 void read_line(const std::string& line, JournalState& state) {
   std::istringstream in(line);
   std::string date, time, word, store_text;
-  if (!(in >> date >> time >> word >> store_text) || word != "store") return;
+  if (!(in >> date >> time >> word >> store_text)) return;
+  if (word == "night" && store_text == "finished:") state.finished = true;
+  if (word != "store") return;
   int store = 0;
   if (!to_int(store_text, store) || store < 1 || store > 32) return;
   std::string job;

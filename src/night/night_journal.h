@@ -44,6 +44,7 @@ struct StoreFigures {
 struct JournalState {
   std::map<StepKey, StepRecord> steps;
   std::map<int, StoreFigures> figures;
+  bool finished = false;  // a "night finished" line: its summary was sent
 };
 
 std::string step_line(const StepKey& key, StepEvent event, const std::string& detail);

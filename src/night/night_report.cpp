@@ -10,6 +10,7 @@ void write_night_report(platform::FileSystem& fs, const NightFiles& files, const
                         const std::vector<StoreNight>& stores, const std::function<Block(int)>& block_of) {
   NightReport report;
   report.date = config.year_text + config.poll_date;
+  report.trading_day = trading_day_text(config);
   for (const auto& s : stores) {
     StoreReport r;
     r.store = s.store;
@@ -19,6 +20,7 @@ void write_night_report(platform::FileSystem& fs, const NightFiles& files, const
     r.closed = s.closed;
     r.finished = s.finished(config);
     r.state = store_state_text(config, s);
+    r.no_poll_days = s.no_poll_days;
     const Block block = block_of(s.store);
     try {
       if (s.calls > 0)

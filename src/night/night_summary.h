@@ -23,7 +23,8 @@ struct StoreNight {
   bool stopped = false;
   std::string why;  // why the night stopped for this store
   bool closed = false;
-  bool errors_logged = false;  // a job came back after writing to KVDELOG
+  bool books_checked = false;             // its calendar was found on the trading day
+  std::vector<std::string> no_poll_days;  // MM-DD-YYYY: closed before the trading day, nothing posted
   bool has_figures = false;
   std::string note;  // said after "finished": a morning's call of a store already finished
   StoreFigures figures;
@@ -38,9 +39,11 @@ struct StoreNight {
 // "1 store", "3 stores".
 std::string count_text(int n, const std::string& noun);
 
-// "finished", "finished, see KVDELOG", "not finished: why".
+// "finished", "finished, with a note", "not finished: why".
 std::string store_state_text(const NightConfig& config, const StoreNight& store);
 std::string night_summary(const NightConfig& config, const std::vector<StoreNight>& stores);
 std::string syslog_line(const NightConfig& config, const StoreNight& store);
+// "12-29-2026", or "not known" when the poll date set is no date.
+std::string trading_day_text(const NightConfig& config);
 
 }  // namespace kv::night

@@ -13,6 +13,7 @@
 #include "frame/block_file.h"
 #include "night/call_log.h"
 #include "night/day_capture.h"
+#include "night/installation_lock.h"
 #include "night/night_files.h"
 #include "night/night_journal.h"
 #include "night/night_report.h"
@@ -20,7 +21,10 @@
 #include "night/night_summary.h"
 #include "night/replay.h"
 #include "night/schedule.h"
+#include "night/step_errors.h"
 #include "night/step_outcome.h"
+#include "night/store_calendar.h"
+#include "night/trading_day.h"
 #include "platform/files/locked_files.h"
 #include "report/store_day_reader.h"
 
@@ -29,11 +33,49 @@ namespace {
 
 constexpr const char* kCloseJob = "KV0CLOSE";
 constexpr const char* kConvertJob = "KV0DNCR3";
+// The close of the days before the trading day that a missed night left
+// open, run before the store's first desk job (its program is the close).
+constexpr const char* kCatchUp = "catch-up";
+// The state log's record of a store whose calendar does not let the night
+// book the trading day.
+constexpr const char* kBooks = "books";
 // A night started again waits this long for the chains of the stopped one
 // (they keep its lock) before it gives up.
 constexpr double kLockWait = 120;
 
 constexpr Number kQueuedRunMode = 99;
+
+std::string seconds_stamp(const platform::LocalTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  return text;
+}
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The MM-DD-YYYY days named in a text.
+std::vector<std::string> days_in(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at + 10 <= text.size(); ++at) {
+    const std::string part = text.substr(at, 10);
+    bool day = part[2] == '-' && part[5] == '-';
+    for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) day = day && std::isdigit(static_cast<unsigned char>(part[i]));
+    if (day) {
+      out.push_back(part);
+      at += 9;
+    }
+  }
+  return out;
+}
+
+std::string day_list(const std::vector<std::string>& days) {
+  std::string out;
+  for (const auto& d : days) out += (out.empty() ? "" : " ") + d;
+  return out;
+}
 
 std::string stamp(const platform::LocalTime& t) {
   char text[48];
@@ -48,7 +90,6 @@ struct Running {
   double deadline = 0;
   bool timed_out = false;
   bool night_files_failed = false;  // the return leg said the night's file could not be written
-  std::uint64_t error_log_size = 0;
 };
 
 // Runs the night: starts what the schedule says, learns each step's end
@@ -64,6 +105,9 @@ class Night : private InterruptedSteps {
         lines_(config.lines.empty() ? std::vector<std::string>{host.default_line} : config.lines),
         schedule_(config, lines_.size()),
         progress_(host.fs, host.out, host.progress) {
+    while (first_desk_ < config.jobs.size() && is_poll(config.jobs[first_desk_])) ++first_desk_;
+    for (const auto& job : config.jobs)
+      if (same_job(job, "KV0INT") || same_job(job, "KV0FIN4") || same_job(job, kCloseJob)) books_in_chain_ = true;
     for (int store : stores) {
       StoreNight s;
       s.store = store;
@@ -76,8 +120,24 @@ class Night : private InterruptedSteps {
 
   int run() {
     platform::make_directories(files_.dir());
-    auto lock = platform::take_lock(files_.lock(), kLockWait);
-    if (!lock) {
+    const LockHolder me{absolute_night_dir(files_.dir()), seconds_stamp(host_.clock.now()), host_.process_id};
+    const auto lock = take_installation_lock(
+        host_.fs, installation_lock_paths(installation_.data_dir, config_.block_path), me, kLockWait,
+        [&](const LockHolder& holder) {
+          host_.out << "kv0dque: waiting for the night started at " << holder.started << " by process "
+                    << holder.process << " (its jobs still hold the installation), at most "
+                    << static_cast<int>(kLockWait) << " s\n"
+                    << std::flush;
+        });
+    if (lock.refused_by) {
+      const LockHolder& other = *lock.refused_by;
+      host_.err() << "kv0dque: another night runs on this installation: the night in " << other.night
+                << (other.process ? ", started at " + other.started + " by process " + std::to_string(other.process)
+                                  : std::string())
+                << "; this night (" << files_.dir() << ") does not start\n";
+      return kNightBadSettings;
+    }
+    if (lock.timed_out) {
       host_.err() << "kv0dque: the night in " << files_.dir() << " is still running (its lock is taken)\n";
       return kNightBadSettings;
     }
@@ -86,8 +146,8 @@ class Night : private InterruptedSteps {
     progress_.night_started(
         config_.poll_date.substr(0, 2) + "-" + config_.poll_date.substr(2, 2) + "-" + config_.year_text,
         store_numbers(), static_cast<int>(lines_.size()), host_.clock.monotonic());
-    log(std::string(again ? "night started again" : "night started") + ": stores " + store_list() + ", " +
-        count_text(static_cast<int>(lines_.size()), "line"));
+    log(std::string(again ? "night started again" : "night started") + ": trading day " + trading_day_text(config_) +
+        ", stores " + store_list() + ", " + count_text(static_cast<int>(lines_.size()), "line"));
     // Also without a log: a log moved aside is gone by what the steps left.
     replay();
     if (config_.again) call_again();
@@ -105,18 +165,24 @@ class Night : private InterruptedSteps {
     host_.fs.replace_file(files_.summary(), summary, platform::PathMode::Exact);
     log("night finished: " + finished_count(), true);
     host_.out << summary;
+    // A finished night printed again has told the system log already.
+    if (finished_before_ && !ran_any_) return exit_status();
     for (const auto& s : stores_) {
       if (s.finished(config_))
         host_.diagnostics.notice(syslog_line(config_, s));
       else
         host_.diagnostics.failure(syslog_line(config_, s));
     }
+    return exit_status();
+  }
+
+ private:
+  int exit_status() const {
     return std::all_of(stores_.begin(), stores_.end(), [&](const StoreNight& s) { return s.finished(config_); })
                ? kNightFinished
                : kNightUnfinished;
   }
 
- private:
   // Only a step's start waits for the disk: a step that may have run must
   // be known after a power failure. A lost end is found again from the
   // return file, the conversion's stamp or by running a step that is safe
@@ -181,14 +247,54 @@ class Night : private InterruptedSteps {
   void start(StoreNight& s, int line) {
     const std::string job = config_.jobs[s.next];
     const bool poll = is_poll(job);
-    StepKey key{s.store, job, poll ? s.calls + 1 : 0};
+    if ((poll ? s.calls == 0 : s.next == first_desk_) && !books_allow(s, poll)) return;
+    launch(s, StepKey{s.store, job, poll ? s.calls + 1 : 0}, job, line, config_.poll_date, config_.year_text, "");
+  }
+
+  // Where the store's calendar stands against the trading day, before its
+  // first call and before its first desk job. False when the step is not to
+  // start: the store stopped, or the close of the days before the trading
+  // day started in its place.
+  bool books_allow(StoreNight& s, bool before_poll) {
+    if (!books_in_chain_ || !config_.trading_day || (!before_poll && s.books_checked)) return true;
+    CalendarCheck check;
+    try {
+      check = check_store_calendar(host_.fs, store_block(s.store).data_dir, s.ext, *config_.trading_day);
+    } catch (const RunError&) {
+      return true;  // a calendar that cannot be read: the jobs say so in their own words
+    }
+    if (check.stand == CalendarStand::Ahead) {
+      const std::string why = "the trading day " + trading_day_text(config_) +
+                              " is closed already (the calendar's business day is " + shown_date(check.business_day) +
+                              "): an earlier night booked it; nothing " + (before_poll ? "polled or " : "") + "posted";
+      log(step_line({s.store, kBooks, 0}, StepEvent::Failed, why));
+      s.stop(why);
+      return false;
+    }
+    if (check.stand == CalendarStand::Behind) {
+      if (before_poll) return true;
+      std::vector<std::string> days;
+      for (const auto& day : check.skipped) days.push_back(shown_date(day));
+      if (s.no_poll_days.empty()) s.no_poll_days = days;
+      launch(s, StepKey{s.store, kCatchUp, 0}, kCloseJob, -1, mmdd(*config_.trading_day), yyyy(*config_.trading_day),
+             "(closing " + day_list(s.no_poll_days) + ", nothing posted)");
+      return false;
+    }
+    if (!before_poll) s.books_checked = true;
+    return true;
+  }
+
+  void launch(StoreNight& s, const StepKey& key, const std::string& job, int line, const std::string& poll_date,
+              const std::string& year_text, const std::string& started_detail) {
+    const bool poll = is_poll(job);
     const auto row = static_cast<std::size_t>(s.store);
 
     Block block = store_block(s.store);
     block.store_number = static_cast<Number>(s.store);
-    block.poll_date = config_.poll_date;
-    block.year_text = config_.year_text;
-    block.conversion_date = "DAY" + config_.poll_date;
+    block.poll_date = poll_date;
+    block.year_text = year_text;
+    // The conversion works on the trading day (its weekday's record).
+    block.conversion_date = "DAY" + (config_.trading_day ? mmdd(*config_.trading_day) : config_.poll_date);
     block.next_program = "kv0dque";
     block.run_state = 2;
     // A queued run: with one block for the whole night every store after
@@ -204,8 +310,8 @@ class Night : private InterruptedSteps {
       if (repoll_.count(s.store)) flags = std::string(flags.size(), '0');
     }
     save_block(host_.fs, files_.block_path(s.store), block);
-    if (host_.fs.exists(files_.return_path(key), platform::PathMode::Exact))
-      host_.fs.remove(files_.return_path(key), platform::PathMode::Exact);
+    for (const auto& old : {files_.return_path(key), files_.errors_path(key)})
+      if (host_.fs.exists(old, platform::PathMode::Exact)) host_.fs.remove(old, platform::PathMode::Exact);
 
     platform::SpawnRequest request;
     request.program_dir = block.program_dir;
@@ -214,25 +320,30 @@ class Night : private InterruptedSteps {
     request.env["KV_BLOCK"] = files_.block_path(s.store);
     request.env["KV_NIGHT_RETURN"] = files_.return_path(key);
     request.env["KV_NIGHT_STEP"] = files_.step_id(key);
+    request.env["KV_NIGHT_ERRORS"] = files_.errors_path(key);
     request.env["KV_KEYS"] = "";  // unattended: no key will come
     if (host_.pass_clock) request.env["KV_NOW"] = platform::kv_now_text(host_.clock.now());
     if (poll) {
       request.env["KV_COM1"] = lines_[static_cast<std::size_t>(line)];
       request.env["KV_COMM_LOG"] = files_.comm_log_path(key);
+      request.env["KV_PORT_NAME"] = line_name(line);
     }
 
     Running running;
     running.key = key;
     running.line = poll ? line : -1;
     running.deadline = host_.clock.monotonic() + (poll ? config_.poll_limit : config_.job_limit);
-    running.error_log_size = host_.fs.size("KVDELOG");
     if (poll) s.calls = key.call;
-    log(step_line(key, StepEvent::Started, poll ? "on line " + std::to_string(line + 1) : ""), true);
+    log(step_line(key, StepEvent::Started, poll ? "on line " + std::to_string(line + 1) : started_detail), true);
+    ran_any_ = true;
     int pid = 0;
     try {
       pid = host_.processes.spawn(request);
     } catch (const RunError& e) {
-      step_ended(running, false, std::string("cannot start ") + request.name + ": " + e.what());
+      step_ended(running, false,
+                 "program " + upper(job) +
+                     (e.number() == kFileNotFound ? " not found" : " cannot start: " + e.detail()) + " (error " +
+                     std::to_string(e.number()) + ")");
       return;
     }
     s.running = true;
@@ -246,23 +357,46 @@ class Night : private InterruptedSteps {
     running_[pid] = running;
   }
 
+  // "line 2 of the night's lines, rfc2217://10.0.0.5:4001": how the person
+  // who set the night up names the port.
+  std::string line_name(int line) const {
+    return "line " + std::to_string(line + 1) + " of the night's lines, " + lines_[static_cast<std::size_t>(line)];
+  }
+
+  // The step's own error record in words; empty when it has none.
+  std::string step_error(const StepKey& key) {
+    const auto text = host_.fs.read_file(files_.errors_path(key), platform::PathMode::Exact);
+    if (!text) return "";
+    const auto errors = parse_step_errors(*text);
+    if (errors.empty()) return "";
+    const StepError& first = errors.front();
+    // A call's reason is the communications log's own line.
+    if (is_poll(key.job)) return first.cause.empty() ? error_words(first) : first.cause;
+    return error_words(first);
+  }
+
   // ---- a step that ended (or was found ended when the night went on)
   void step_ended(const Running& running, bool returned, const std::string& why) {
     const StepKey& key = running.key;
     StoreNight& s = store(key.store);
     s.running = false;
     progress_.step_ended(key.store, host_.clock.monotonic());
+    if (key.job == kCatchUp) return catch_up_ended(s, key, returned, why);
     const Block block = store_block(key.store);
     StepEvidence evidence;
     evidence.returned = returned;
     evidence.why = why;
     evidence.night_files_failed = running.night_files_failed;
+    evidence.error = step_error(key);
     if (is_poll(key.job)) {
-      if (running.line >= 0) schedule_.free_line(static_cast<std::size_t>(running.line));
+      if (running.line >= 0) {
+        schedule_.free_line(static_cast<std::size_t>(running.line));
+        const std::string name = line_name(running.line);
+        if (!evidence.error.empty() && evidence.error.find(name) == std::string::npos)
+          evidence.error += " (" + name + ")";
+      }
       keep_call_log(host_.fs, files_.comm_log_path(key), block.data_dir);
       evidence.poll_result = block.poll_result;
-    } else if (returned) {
-      evidence.error_logged = host_.fs.size("KVDELOG") > running.error_log_size;
     }
     const StepOutcome outcome = step_outcome(key, evidence, config_);
     log(step_line(key, outcome.event, outcome.detail));
@@ -275,6 +409,29 @@ class Night : private InterruptedSteps {
     if (outcome.move == StoreMove::Advance) advance(s, block);
     if (s.stopped || s.finished(config_))
       progress_.store_ended(s.store, store_state_text(config_, s), stamp(host_.clock.now()), host_.clock.monotonic());
+  }
+
+  // The days before the trading day are closed: the store's first desk job
+  // follows, now that the calendar's business day is the trading day.
+  void catch_up_ended(StoreNight& s, const StepKey& key, bool returned, const std::string& why) {
+    std::string failure;
+    if (const std::string error = step_error(key); !error.empty())
+      failure = error;
+    else if (!returned)
+      failure = "KV0CLOSE did not come back: " + why;
+    if (failure.empty()) {
+      const auto check = check_store_calendar(host_.fs, store_block(s.store).data_dir, s.ext, *config_.trading_day);
+      if (check.stand != CalendarStand::OnDay)
+        failure = "the calendar's business day is " + shown_date(check.business_day) + ", not the trading day";
+    }
+    if (!failure.empty()) {
+      log(step_line(key, StepEvent::Failed, failure));
+      s.stop("the close of the days before the trading day " + trading_day_text(config_) + " failed: " + failure);
+      return;
+    }
+    log(step_line(key, StepEvent::Done, "(" + day_list(s.no_poll_days) + " closed, nothing posted)"));
+    s.books_checked = true;
+    schedule_.enqueue_desk(s.store);
   }
 
   void advance(StoreNight& s, const Block& block) {
@@ -318,12 +475,14 @@ class Night : private InterruptedSteps {
   void replay() {
     const auto text = host_.fs.read_file(files_.journal(), platform::PathMode::Exact);
     const JournalState state = read_journal(text ? *text : "");
+    finished_before_ = state.finished;
     for (auto& s : stores_) {
       if (auto f = state.figures.find(s.store); f != state.figures.end()) {
         s.figures = f->second;
         s.has_figures = true;
       }
       replay_store(s, state, config_, *this);
+      replay_books(s, state);
       if (waits_for_desk(s, config_)) schedule_.enqueue_desk(s.store);
     }
   }
@@ -369,6 +528,22 @@ class Night : private InterruptedSteps {
     s.note = outcome.poll_result == "Y" ? "polled again (call " + std::to_string(key.call) + ")"
                                         : "polled again, call " + std::to_string(key.call) + " failed";
     s.poll_result = "Y";
+  }
+
+  // What the stopped night learnt of the store's calendar: a check made is
+  // not made again (the close that followed has moved the calendar on).
+  void replay_books(StoreNight& s, const JournalState& state) {
+    if (auto it = state.steps.find({s.store, kCatchUp, 0}); it != state.steps.end()) {
+      s.no_poll_days = days_in(it->second.detail);
+      if (it->second.event == StepEvent::Done) s.books_checked = true;
+      if (it->second.event == StepEvent::Failed && !s.stopped)
+        s.stop("the close of the days before the trading day " + trading_day_text(config_) +
+               " failed: " + it->second.detail);
+    }
+    for (std::size_t j = first_desk_; j < config_.jobs.size(); ++j)
+      if (state.steps.count({s.store, config_.jobs[j], 0})) s.books_checked = true;
+    if (auto it = state.steps.find({s.store, kBooks, 0}); it != state.steps.end() && !s.stopped)
+      s.stop(it->second.detail);
   }
 
   bool resolve(StoreNight& s, const StepKey& key) override {
@@ -500,7 +675,11 @@ class Night : private InterruptedSteps {
   NightProgress progress_;
   std::set<int> repoll_;  // finished stores called again this morning
   double last_refresh_ = 0;
+  std::size_t first_desk_ = 0;   // the first job of the list that is not the poll
+  bool books_in_chain_ = false;  // the jobs post or close: the calendar must be on the trading day
   bool started_ = false;
+  bool finished_before_ = false;  // the state log holds the night's end already
+  bool ran_any_ = false;
 };
 
 bool begins_with_night_started(const std::string& log) {
@@ -540,8 +719,13 @@ std::string night_directory(const NightConfig& config) {
 int run_night(NightHost& host, const NightConfig& given) {
   NightConfig config = given;
   const auto today = host.clock.now();
-  if (config.poll_date.empty()) config.poll_date = two_digits(today.month) + two_digits(today.day);
+  if (config.poll_date.empty()) {
+    const NightDay day = night_day_at(today, config.day_ends);
+    config.poll_date = day.poll_date;
+    if (config.year_text.empty()) config.year_text = day.year_text;
+  }
   if (config.year_text.empty()) config.year_text = std::to_string(today.year);
+  config.trading_day = night_day_of_poll_date(config.poll_date, config.year_text).trading;
   CheckedNight checked = check_night_settings(config, host.fs, host.processes);
   if (!checked.faults.empty()) {
     for (const auto& f : checked.faults) host.err() << "kv0dque: " << fault_text(f) << "\n";

@@ -39,6 +39,7 @@ struct NightHost {
   ProgressStyle progress = ProgressStyle::Lines;
   std::ostream* errors = nullptr;  // the night's own error messages; nullptr: `out`
   std::ostream& err() const { return errors ? *errors : out; }
+  int process_id = 0;  // the night's own, named to a second night that meets it
 };
 
 // Exit statuses a scheduler acts on.

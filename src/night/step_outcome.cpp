@@ -6,18 +6,36 @@ namespace kv::night {
 namespace {
 
 constexpr const char* kCloseJob = "KV0CLOSE";
-constexpr const char* kErrorNote = "with an error in KVDELOG";
+// A chain that came back after its job's error path: it did not do its work.
+constexpr const char* kErrorPath = "through its error path: ";
+// A chain that never started says so itself.
+constexpr const char* kNoProgram = "program ";
 
-StepOutcome poll_outcome(const StepKey& key, std::string result, const NightConfig& config) {
+bool starts_with(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
+
+// The summary's words for a desk step's stop, from the state log's detail:
+// the same for the night that saw it and one that reads it back.
+std::string stop_reason(const StepKey& key, const std::string& detail) {
+  if (starts_with(detail, kErrorPath)) return detail.substr(std::char_traits<char>::length(kErrorPath));
+  if (starts_with(detail, kNoProgram)) return detail;
+  return key.job + " did not come back" + (detail.empty() ? "" : ": " + detail);
+}
+
+// A poll's detail is its result, then why an unsuccessful call ended:
+// "N: Dial failed: ...".
+StepOutcome poll_outcome(const StepKey& key, const std::string& detail, bool done, const NightConfig& config) {
   StepOutcome outcome;
-  outcome.poll_result = std::move(result);
+  outcome.poll_result = done && detail.rfind("Y", 0) == 0 && (detail.size() == 1 || detail[1] == ':') ? "Y" : "N";
+  outcome.event = done ? StepEvent::Done : StepEvent::Failed;
+  outcome.detail = detail;
+  std::string cause = done ? (detail.size() > 3 ? detail.substr(3) : "") : detail;
   if (outcome.poll_result == "Y") {
     outcome.move = StoreMove::Advance;
   } else if (key.call == 1 && config.second_call) {
     outcome.move = StoreMove::SecondCall;
   } else {
     outcome.move = StoreMove::Stop;
-    outcome.stop_reason = "poll failed";
+    outcome.stop_reason = "poll failed" + (cause.empty() ? "" : ": " + cause);
   }
   return outcome;
 }
@@ -39,22 +57,22 @@ StepOutcome step_outcome(const StepKey& key, const StepEvidence& evidence, const
   if (!evidence.returned && evidence.night_files_failed)
     return night_files_outcome(std::string(kNightFilesFailure) + ": " + evidence.why);
   if (is_poll(key.job)) {
-    StepOutcome outcome = poll_outcome(key, evidence.returned && evidence.poll_result == "Y" ? "Y" : "N", config);
-    outcome.event = evidence.returned ? StepEvent::Done : StepEvent::Failed;
-    outcome.detail = evidence.returned ? outcome.poll_result : evidence.why;
-    return outcome;
+    if (!evidence.returned) return poll_outcome(key, evidence.why, false, config);
+    const std::string result = evidence.poll_result == "Y" ? "Y" : "N";
+    return poll_outcome(key, result == "N" && !evidence.error.empty() ? "N: " + evidence.error : result, true, config);
   }
   StepOutcome outcome;
-  if (!evidence.returned) {
+  if (!evidence.returned || !evidence.error.empty()) {
     outcome.event = StepEvent::Failed;
-    outcome.detail = evidence.why;
+    if (evidence.returned)
+      outcome.detail = kErrorPath + evidence.error;
+    else
+      outcome.detail = evidence.why + (evidence.error.empty() ? "" : " after " + evidence.error);
     outcome.move = StoreMove::Stop;
-    outcome.stop_reason = key.job + " did not come back";
+    outcome.stop_reason = stop_reason(key, outcome.detail);
     return outcome;
   }
   outcome.event = StepEvent::Done;
-  outcome.errors_logged = evidence.error_logged;
-  outcome.detail = evidence.error_logged ? kErrorNote : "";
   outcome.closed = same_job(key.job, kCloseJob);
   return outcome;
 }
@@ -62,28 +80,21 @@ StepOutcome step_outcome(const StepKey& key, const StepEvidence& evidence, const
 StepOutcome recorded_outcome(const StepKey& key, const StepRecord& record, const NightConfig& config) {
   if (record.event == StepEvent::Failed && record.detail.rfind(kNightFilesFailure, 0) == 0)
     return night_files_outcome(record.detail);
-  if (is_poll(key.job)) {
-    StepOutcome outcome = poll_outcome(key, record.event == StepEvent::Done ? record.detail : "N", config);
-    outcome.event = record.event;
-    outcome.detail = record.detail;
-    return outcome;
-  }
+  if (is_poll(key.job)) return poll_outcome(key, record.detail, record.event == StepEvent::Done, config);
   StepOutcome outcome;
   outcome.event = record.event;
   outcome.detail = record.detail;
   if (record.event == StepEvent::Failed) {
     outcome.move = StoreMove::Stop;
-    outcome.stop_reason = key.job + " did not come back";
+    outcome.stop_reason = stop_reason(key, record.detail);
     return outcome;
   }
-  outcome.errors_logged = record.detail.find("KVDELOG") != std::string::npos;
   outcome.closed = same_job(key.job, kCloseJob);
   return outcome;
 }
 
 void apply_outcome(StoreNight& s, const StepKey& key, const StepOutcome& outcome) {
   if (is_poll(key.job)) s.poll_result = outcome.poll_result;
-  if (outcome.errors_logged) s.errors_logged = true;
   if (outcome.closed) s.closed = true;
   if (outcome.move == StoreMove::SecondCall) s.waiting_second_call = true;
   if (outcome.move == StoreMove::Stop || outcome.move == StoreMove::Retry) s.stop(outcome.stop_reason);

@@ -22,11 +22,14 @@ enum class StoreMove {
 inline constexpr const char* kNightFilesFailure = "the night's own files failed";
 
 // What the night found when a step's chain ended.
+// Only the step's own: the return file, its block, its chain's end and its
+// error record (night/step_errors.h); never the shared KVDELOG, which the
+// polls beside it write too.
 struct StepEvidence {
   bool returned = false;            // the chain came back to kv0dque
   std::string why;                  // why it did not
   std::string poll_result;          // the block's poll result, after a poll
-  bool error_logged = false;        // the error log grew during the step
+  std::string error;                // the step's error record in words; empty: it has none
   bool night_files_failed = false;  // the return leg could not write the night's return file
 };
 
@@ -37,7 +40,6 @@ struct StepOutcome {
   std::string stop_reason;
   std::string poll_result;  // polls: "Y" or "N"
   bool closed = false;
-  bool errors_logged = false;
 };
 
 StepOutcome step_outcome(const StepKey& key, const StepEvidence& evidence, const NightConfig& config);

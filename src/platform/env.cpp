@@ -64,9 +64,11 @@ SystemEnv::SystemEnv(SerialPortsMaker serial, const std::string& program) : part
   p.printer = make_file_printer(variable_or("KV_PRINTER", "LPT1.TXT"));
   p.speaker = make_speaker(terminal);
   p.launcher = make_exec_launcher();
-  if (serial)
+  if (serial) {
     p.serial = serial(variable_or("KV_COM1", "/dev/ttyS0"), variable_or("KV_COM2", "/dev/ttyS1"),
                       variable_or("KV_LOCK_DIR", ""));
+    if (auto name = variable("KV_PORT_NAME")) p.serial = with_port_one_name(std::move(p.serial), *name);
+  }
 
   env_.fs = p.fs.get();
   env_.clock = p.clock.get();
@@ -84,6 +86,8 @@ SystemEnv::SystemEnv(SerialPortsMaker serial, const std::string& program) : part
   env_.access_code = variable_or("KV_ACCESS_CODE", "4817302651");
   env_.comm_log = variable_or("KV_COMM_LOG", "");
   env_.night_step = variable_or("KV_NIGHT_STEP", "");
+  env_.night_errors = variable_or("KV_NIGHT_ERRORS", "");
+  env_.port_name = variable_or("KV_PORT_NAME", "");
   env_.pass_clock = start.has_value();
 }
 

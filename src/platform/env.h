@@ -38,6 +38,13 @@ struct Env {
   // KV_NIGHT_STEP: the night's id of the step this job runs in; the
   // conversion keeps it in KVDNIGHT with its changes.
   std::string night_step;
+  // KV_NIGHT_ERRORS: the error handler also writes each entry it logs to
+  // this file, the step's own record of its errors: KVDELOG is shared with
+  // the polls that run beside it.
+  std::string night_errors;
+  // KV_PORT_NAME: how the port behind KV_COM1 was set up, for messages
+  // about it (the night: its line and the lines entry).
+  std::string port_name;
   // KV_NOW was set: a hand-off sets it to the suite's current time, so the
   // next program runs on from here.
   bool pass_clock = false;

@@ -28,6 +28,7 @@ bool CallLine::past_time_limit() { return clock_.monotonic() > times_.time_limit
 void CallLine::fail() { throw PollFailure{}; }
 
 void CallLine::report(std::string_view text) {
+  last_report_ = std::string(text);
   log_.line("    " + std::string(text) + " - Timer: " + item(elapsed()));
   std::string shown(text.substr(0, kReportWidth));
   shown.resize(kReportWidth, ' ');

@@ -75,6 +75,8 @@ class CallLine {
   void report(std::string_view text);
 
   const std::string& last_command() const { return last_command_; }
+  // The last text report() gave: why a failed call ended, as the log says.
+  const std::string& last_report() const { return last_report_; }
 
  private:
   [[noreturn]] void fail();
@@ -98,6 +100,7 @@ class CallLine {
   CallClock& times_;
   std::unique_ptr<platform::SerialPort> port_;
   std::string last_command_;
+  std::string last_report_;
   std::size_t expected_line_length_ = 0;  // the last register line, with its CR
   bool carrier_seen_ = false;             // since the port was attached
 };

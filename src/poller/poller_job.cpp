@@ -5,6 +5,7 @@
 #include "base/numeric.h"
 #include "base/picture.h"
 #include "frame/color_pair.h"
+#include "frame/error_handler.h"
 #include "frame/failure_report.h"
 #include "poller/modem.h"
 #include "poller/poll_files.h"
@@ -246,6 +247,13 @@ void PollerJob::completion() {
   log_.line(std::string("    Poll Completed - Status: ") +
             (block().poll_result == "Y" ? "Successful!!!" : "Unsuccessful.") + " - Timer:" + item(elapsed) + " (" +
             item(elapsed / 60.0f) + " minutes)");
+  if (block().poll_result != "Y") {
+    // The night's record of the call: the log's own reason first.
+    note_night_error(*this, failure_number_, failure_line_,
+                     !line_.last_report().empty() ? line_.last_report()
+                     : !failure_detail_.empty()   ? failure_detail_
+                                                  : "the call to the register did not complete");
+  }
   if (block().poll_result != "Y" && env().diagnostics) {
     if (failure_cause_.empty())
       failure_cause_ = failure_cause(block(), RunError(0, "the call to the register did not complete"), 0);
@@ -267,6 +275,7 @@ TrapAction PollerJob::trap(const RunError& error, int line) {
   }
   if (error.number() == kDeviceUnavailable) {
     block().poll_result = "N";
+    note_night_error(*this, error.number(), line, error.detail());
     report_failure(*this, error, line);
     trap_hand_off(block().next_program);
   }
@@ -275,7 +284,10 @@ TrapAction PollerJob::trap(const RunError& error, int line) {
     return TrapAction::Retry;
   }
   block().poll_result = "N";
-  failure_cause_ = failure_cause(block(), error, line);
+  failure_cause_ = failure_cause(block(), error, line, env().port_name);
+  failure_number_ = error.number();
+  failure_line_ = line;
+  failure_detail_ = error.detail();
   throw PollFailure{};
 }
 

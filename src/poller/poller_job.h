@@ -69,6 +69,9 @@ class PollerJob : public Job {
   int speed_fallbacks_ = 0;
   bool completing_ = false;
   std::string failure_cause_;  // why the call failed, for the diagnostics
+  int failure_number_ = 0;     // and the error behind it, for the night
+  int failure_line_ = 0;
+  std::string failure_detail_;
 };
 
 // The program's main: the real devices, the block file, the job.

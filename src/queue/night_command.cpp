@@ -126,6 +126,7 @@ int run_night_command(const NightCommand& command) {
       *fs, *clock, *processes, *diagnostics, std::cout, start.has_value(), com1 && *com1 ? com1 : "/dev/ttyS0"};
   host.progress = ::isatty(STDOUT_FILENO) ? night::ProgressStyle::Terminal : night::ProgressStyle::Lines;
   host.errors = &std::cerr;
+  host.process_id = static_cast<int>(getpid());
   return night::run_night(host, config);
 }
 

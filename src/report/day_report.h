@@ -69,14 +69,16 @@ struct StoreReport {
   int calls = 0;
   bool closed = false;
   bool finished = false;
-  std::string state;                     // the summary's words: "finished", "not finished: ..."
-  std::vector<int> tables_not_received;  // register table numbers
-  std::optional<KeptDay> day;            // none when the store was not converted
+  std::string state;                      // the summary's words: "finished", "not finished: ..."
+  std::vector<int> tables_not_received;   // register table numbers
+  std::vector<std::string> no_poll_days;  // MM-DD-YYYY: closed before the trading day with nothing posted
+  std::optional<KeptDay> day;             // none when the store was not converted
 };
 
 struct NightReport {
   std::string date;  // YYYYMMDD, the poll day
   std::vector<StoreReport> stores;
+  std::string trading_day = {};  // MM-DD-YYYY: the day the night booked; empty: not shown
 };
 
 // Self-contained pages: inline CSS and SVG, no scripts, nothing fetched.

@@ -10,6 +10,8 @@ namespace kv::night {
 std::string index_page(const NightReport& night) {
   std::string html = page_start("Night of " + format_date(night.date) + ": the stores' days");
   html += "<h1>The night of " + format_day(night.date) + "</h1>\n";
+  if (!night.trading_day.empty())
+    html += "<p>Trading day " + figure_span("trading-day", html_text(night.trading_day)) + ".</p>\n";
   int converted = 0;
   int closed = 0;
   double net_sales = 0;

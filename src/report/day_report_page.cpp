@@ -25,8 +25,16 @@ std::string poll_word(const StoreReport& store) {
   return store.poll_result.empty() ? "-" : html_text(store.poll_result);
 }
 
-std::string facts(const StoreReport& store) {
+std::string facts(const NightReport& night, const StoreReport& store) {
   std::string html = "<table class=\"facts\">\n";
+  if (!night.trading_day.empty())
+    html += "<tr><th>Trading day</th>" + figure_cell("trading-day", html_text(night.trading_day), "") + "</tr>\n";
+  if (!store.no_poll_days.empty()) {
+    std::string days;
+    for (const auto& day : store.no_poll_days) days += (days.empty() ? "" : ", ") + day;
+    html += "<tr><th>Days before it</th>" +
+            figure_cell("no-poll-days", html_text(days) + " (no poll: closed, nothing posted)", "") + "</tr>\n";
+  }
   html += "<tr><th>Poll result</th>" + figure_cell("poll-result", poll_word(store), "") + "</tr>\n";
   html += "<tr><th>Calls</th>" + figure_cell("calls", std::to_string(store.calls), "") + "</tr>\n";
   html += "<tr><th>Close</th>" + figure_cell("close", store.closed ? "done" : "-", "") + "</tr>\n";
@@ -168,7 +176,7 @@ std::string store_page(const NightReport& night, const StoreReport& store) {
   html += "<nav><a href=\"index.html\">All stores of the night</a></nav>\n";
   html += "<h1>Store " + number + " <small>ext " + html_text(store.ext) + "</small></h1>\n";
   html += "<p>The night of " + format_day(night.date) + ".</p>\n";
-  html += facts(store);
+  html += facts(night, store);
   if (!store.day) {
     html += "<h2>Day</h2>\n<p class=\"warn\">The store's day was not converted: " + html_text(store.state) + ".</p>\n";
     html += tables_not_received(store, "<h2>Tables not received</h2>");

@@ -138,6 +138,27 @@ TEST_F(CloseJobTest, QueuedRunClosesDayAfterDayUpToThePollDay) {
   EXPECT_EQ(items.number(11), 0);
 }
 
+TEST_F(CloseJobTest, AQueueBeforeMidnightPassingTomorrowClosesTodayAndNoFurther) {
+  // Today is 04-10: a night at 23:30 has polled the day and passes 04-11.
+  queued("0411");
+  write_calendar({1988, 4, 10});
+  write_store_files();
+  run();
+  EXPECT_EQ(count_lines("Day will be closed..."), 1);
+  EXPECT_EQ(count_lines("Setting new day marker to 04/11/1988..."), 1);
+  EXPECT_EQ(tail(2), (Lines{"No more closing needs to occur...", "Synchronization complete..."}));
+
+  // A poll day further ahead of the clock closes no day that has not come.
+  fresh_block();
+  queued("0413");
+  write_calendar({1988, 4, 10});
+  write_store_files();
+  const auto before = snapshot();
+  run();
+  EXPECT_EQ(tail(2), (Lines{"Checking for closes...", "No more closing needs to occur..."}));
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(CloseJobTest, SynchronisationRequestCatchesUpToYesterday) {
   block.polled_flags[1] = "SYNC";
   write_calendar({1988, 4, 5});

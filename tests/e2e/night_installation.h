@@ -122,14 +122,28 @@ class Installation {
     stores_.push_back(store);
   }
 
-  // `more` is added to the settings as it stands ("jobs = ...\n").
-  void write_settings(const std::vector<std::string>& lines, const std::string& more = "") {
+  // `more` is added to the settings as it stands ("jobs = ...\n"). Without
+  // `fixed_day` the night takes its day from the clock by its rule.
+  void write_settings(const std::vector<std::string>& lines, const std::string& more = "", bool fixed_day = true,
+                      const std::string& name = "night.conf", const std::string& night_dir = "night") {
     save_block(*platform::make_posix_file_system(), root_ + "KVBLOCK", block_);
-    std::string text = "block = " + root_ + "KVBLOCK\nnight_dir = " + root_ + "night\nlines =";
+    std::string text = "block = " + root_ + "KVBLOCK\nnight_dir = " + root_ + night_dir + "\nlines =";
     for (const auto& line : lines) text += " " + line;
-    text += real_jobs_ ? "\npoll_date = 0105\nyear_text = 1988\n" : "\npoll_date = 0104\nyear_text = 1988\n";
+    text += "\n";
+    if (fixed_day) text += real_jobs_ ? "poll_date = 0105\nyear_text = 1988\n" : "poll_date = 0104\nyear_text = 1988\n";
     text += more;
-    std::ofstream(root_ + "night.conf") << text;
+    std::ofstream(root_ + name) << text;
+  }
+
+  // The store's calendar made anew with its business day on `day` (YYYY-MM-DD).
+  void set_business_day(int store, const std::string& day) {
+    char ext[8];
+    std::snprintf(ext, sizeof ext, "%03d", store);
+    auto calendar = testing::run_process(
+        {bin_path("kvcalendar"), "--start", "1988-01-01", "--orientation", "D", "--periods", "4-4-5", "--repeat", "4",
+         "--business-day", day, "--replace", root_ + "data/KVDFIN." + ext},
+        root_);
+    EXPECT_EQ(calendar.status, 0) << calendar.err;
   }
 
   std::vector<std::string> argv() const { return {bin_path("kv0dque"), "night", "--config", root_ + "night.conf"}; }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "calendar/calendar_builder.h"
 #include "fake_processes.h"
 #include "frame/block_file.h"
 #include "night/night_journal.h"
@@ -114,7 +115,7 @@ TEST_F(Night, CleanNightRunsEachStoresJobsInOrderWithItsOwnBlock) {
     EXPECT_EQ(s.block.queue_mode, 99);  // the posting replaces the day's fields
     EXPECT_EQ(s.block.poll_date, "0104");
     EXPECT_EQ(s.block.year_text, "1988");
-    EXPECT_EQ(s.block.conversion_date, "DAY0104");
+    EXPECT_EQ(s.block.conversion_date, "DAY0103");  // the trading day, the day before the poll date
     EXPECT_EQ(s.request.env.at("KV_KEYS"), "");
     EXPECT_EQ(s.request.env.count("KV_COM1"), s.request.name == "kv0pncr3" ? 1u : 0u);
   }
@@ -252,7 +253,8 @@ TEST_F(Night, AChainThatEndsElsewhereStopsOnlyItsStore) {
   EXPECT_EQ(std::count(got.begin(), got.end(), "store 3 kv0int"), 1);
   EXPECT_THAT(journal(), HasSubstr("store 2 KV0DNCR3 failed: exit status 0 without coming back to kv0dque"));
   EXPECT_THAT(journal(), HasSubstr("store 3 KV0INT failed: exit status 1 without coming back"));
-  EXPECT_THAT(journal(), HasSubstr("store 1 KV0CLOSE failed: cannot start kv0close"));
+  EXPECT_THAT(journal(), HasSubstr("store 1 KV0CLOSE failed: program KV0CLOSE not found (error 53)"));
+  EXPECT_THAT(summary_row(1), HasSubstr("not finished: program KV0CLOSE not found (error 53)"));
   EXPECT_THAT(summary_row(2), HasSubstr("not finished: KV0DNCR3 did not come back"));
   EXPECT_EQ(fake.diagnostics.failures.size(), 3u);
 }
@@ -393,6 +395,177 @@ TEST_F(Night, BadSettingsStopBeforeAnythingRuns) {
   EXPECT_EQ(run_night(host, config), kNightBadSettings);
   EXPECT_TRUE(processes.started.empty());
   EXPECT_FALSE(fake.has_file("night/19880104/state.log"));
+}
+
+void write_record(const platform::SpawnRequest& req, const std::string& record) {
+  std::ofstream(req.env.at("KV_NIGHT_ERRORS"), std::ios::app) << record;
+}
+
+TEST_F(Night, AStepThatCameBackThroughItsErrorPathIsNotFinishedAndSaysWhy) {
+  struct Case {
+    const char* job;
+    const char* record;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"kv0close", "program KV0CLOSE\nerror 61\nline 1400\noperation CLOSE DAY\ncause disk full\nend\n",
+       "not finished: KV0CLOSE error 61 (Disk full) at line 1400: disk full (operation: CLOSE DAY)"},
+      {"kv0dncr3", "program KV0DNCR3\nerror 5\nline 130\ncause conversion date text \"DAY1399\"\nend\n",
+       "not finished: KV0DNCR3 error 5 (Illegal function call) at line 130: conversion date text \"DAY1399\""},
+      {"kv0int", "program KV0FIN4\nerror 70\nline 250\ncause store 002 is locked by process 77\nend\n",
+       "not finished: KV0FIN4 error 70 (Permission denied) at line 250: store 002 is locked by process 77"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    config.night_dir = fake.path("night-" + std::to_string(++n));
+    // Store 2's job fails through its error path; every poll, beside it on
+    // its own line, writes to the shared KVDELOG as the poller may.
+    processes.script = [&](const platform::SpawnRequest& r) {
+      FakeChain chain;
+      const Block block = parse_block(testing::fake_detail::read(r.env.at("KV_BLOCK")));
+      chain.seconds = r.name == "kv0pncr3" ? 5 : 1;
+      if (r.name == "kv0pncr3")
+        chain.effect = [&](const platform::SpawnRequest&) {
+          std::ofstream(fake.path("KVDELOG"), std::ios::app) << "PROG KV0PNCR3  ERROR   57\r\n";
+        };
+      if (block.store_number == 2 && r.name == c.job)
+        chain.effect = [&](const platform::SpawnRequest& req) { write_record(req, c.record); };
+      return chain;
+    };
+    config.lines = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2"};
+    EXPECT_EQ(run(), kNightUnfinished) << c.job;
+    const std::string summary = fake.read_file("night-" + std::to_string(n) + "/19880104/summary.txt");
+    EXPECT_THAT(summary, HasSubstr(c.words)) << summary;
+    EXPECT_THAT(summary, HasSubstr("2 finished, 1 not finished")) << summary;
+    EXPECT_THAT(fake.read_file("night-" + std::to_string(n) + "/19880104/store-02.html"),
+                HasSubstr(std::string(c.words).substr(14, 20)));
+    ASSERT_FALSE(fake.diagnostics.failures.empty());
+    EXPECT_THAT(fake.diagnostics.failures.back(), HasSubstr(c.words));
+    EXPECT_THAT(summary, ::testing::Not(HasSubstr("KVDELOG")));
+  }
+}
+
+TEST_F(Night, AFailedCallSaysWhyInTheWordsOfItsLogAndNamesTheNightsLine) {
+  config.stores = {1, 2};
+  config.lines = {"rfc2217://127.0.0.1:1"};
+  processes.script = [](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    if (r.name != "kv0pncr3") return chain;
+    chain.poll_result = "N";
+    const bool first = r.env.at("KV_BLOCK").find("store-01") != std::string::npos;
+    chain.effect = [first](const platform::SpawnRequest& req) {
+      write_record(req, first ? "program KV0PNCR3\nerror 0\nline 0\ncause Dial failed: no carrier detect 50 "
+                                "seconds after the dial\nend\n"
+                              : "program KV0PNCR3\nerror 68\nline 0\ncause cannot connect to 127.0.0.1:1\nend\n");
+    };
+    return chain;
+  };
+  EXPECT_EQ(run(), kNightUnfinished);
+  for (const auto& s : processes.started)
+    EXPECT_EQ(s.request.env.at("KV_PORT_NAME"), "line 1 of the night's lines, rfc2217://127.0.0.1:1");
+  const char* line = " (line 1 of the night's lines, rfc2217://127.0.0.1:1)";
+  EXPECT_THAT(summary_row(1), HasSubstr(std::string("not finished: poll failed: Dial failed: no carrier detect 50 "
+                                                    "seconds after the dial") +
+                                        line));
+  EXPECT_THAT(summary_row(2), HasSubstr(std::string("poll failed: cannot connect to 127.0.0.1:1") + line));
+  EXPECT_THAT(journal(), HasSubstr("store 2 KV0PNCR3 call 2 done N: cannot connect to 127.0.0.1:1"));
+  ASSERT_EQ(fake.diagnostics.failures.size(), 2u);
+  EXPECT_THAT(fake.diagnostics.failures[1], HasSubstr("cannot connect to 127.0.0.1:1"));
+  EXPECT_THAT(fake.read_file("night/19880104/store-02.html"), HasSubstr("cannot connect to 127.0.0.1:1"));
+
+  // Printed again, the finished night tells the system log nothing twice.
+  processes.started.clear();
+  EXPECT_EQ(run(), kNightUnfinished);
+  EXPECT_TRUE(processes.started.empty());
+  EXPECT_EQ(fake.diagnostics.failures.size(), 2u);
+  EXPECT_THAT(summary_row(2), HasSubstr("poll failed: cannot connect to 127.0.0.1:1"));  // read back from the log
+}
+
+class NightBooks : public Night {
+ protected:
+  // Store 1's calendar with its business day on `day` January 1988.
+  void calendar_at(int day) {
+    calendar::CalendarPlan plan{{1988, 1, 1}, 'D', calendar::parse_period_list("4-4-5", 4), days::Date{1988, 1, day}};
+    fake.write_file("data/KVDFIN.001", calendar::build_calendar(plan));
+  }
+  void SetUp() override {
+    Night::SetUp();
+    config.stores = {1};
+    // The close moves the calendar on to its poll day, as the real one does.
+    processes.script = [this](const platform::SpawnRequest& r) {
+      FakeChain chain;
+      if (r.name == "kv0close")
+        chain.effect = [this](const platform::SpawnRequest& req) {
+          const Block block = parse_block(testing::fake_detail::read(req.env.at("KV_BLOCK")));
+          close_polls.push_back(block.poll_date);
+          calendar_at(std::stoi(block.poll_date.substr(2)));
+        };
+      return chain;
+    };
+  }
+  std::vector<std::string> close_polls;
+};
+
+TEST_F(NightBooks, ACalendarLeftBehindIsClosedUpToTheTradingDayBeforeTheDayIsBooked) {
+  calendar_at(1);  // a night was missed: the trading day is 01-03
+  EXPECT_EQ(run(), kNightFinished) << out.str();
+  EXPECT_EQ(steps(), (std::vector<std::string>{"store 1 kv0pncr3 call 1", "store 1 kv0close", "store 1 kv0dncr3",
+                                               "store 1 kv0int", "store 1 kv0close"}));
+  EXPECT_EQ(close_polls, (std::vector<std::string>{"0103", "0104"}));
+  EXPECT_THAT(journal(), HasSubstr("store 1 catch-up started (closing 01-01-1988 01-02-1988, nothing posted)\n"));
+  EXPECT_THAT(journal(), HasSubstr("store 1 catch-up done (01-01-1988 01-02-1988 closed, nothing posted)\n"));
+  EXPECT_THAT(out.str(), HasSubstr("no poll: 01-01-1988, 01-02-1988 (closed, nothing posted)"));
+  EXPECT_THAT(fake.diagnostics.notices.at(0), HasSubstr("no poll 01-01-1988, 01-02-1988"));
+  const std::string page = fake.read_file("night/19880104/store-01.html");
+  EXPECT_THAT(page, HasSubstr("data-figure=\"trading-day\">01-03-1988<"));
+  EXPECT_THAT(page,
+              HasSubstr("data-figure=\"no-poll-days\">01-01-1988, 01-02-1988 (no poll: closed, nothing posted)<"));
+  EXPECT_THAT(fake.read_file("night/19880104/index.html"), HasSubstr("data-figure=\"trading-day\">01-03-1988<"));
+}
+
+TEST_F(NightBooks, ANightStoppedInTheCatchUpGoesOnAndStillShowsTheSkippedDays) {
+  calendar_at(3);  // the catch-up's close had done its work
+  fake.write_file("night/19880104/state.log",
+                  "1988-01-04 10:00:00 night started: trading day 01-03-1988, stores 1, 1 line\n"
+                  "1988-01-04 10:00:00 store 1 KV0PNCR3 call 1 started on line 1\n"
+                  "1988-01-04 10:00:01 store 1 KV0PNCR3 call 1 done Y\n"
+                  "1988-01-04 10:00:01 store 1 catch-up started (closing 01-01-1988 01-02-1988, nothing posted)\n");
+  EXPECT_EQ(run(), kNightFinished) << out.str();
+  EXPECT_EQ(steps(), (std::vector<std::string>{"store 1 kv0dncr3", "store 1 kv0int", "store 1 kv0close"}));
+  EXPECT_THAT(out.str(), HasSubstr("no poll: 01-01-1988, 01-02-1988"));
+}
+
+TEST_F(NightBooks, ACalendarPastTheTradingDayIsNeitherPolledNorPosted) {
+  calendar_at(4);  // an earlier night closed 01-03 already
+  EXPECT_EQ(run(), kNightUnfinished);
+  EXPECT_TRUE(processes.started.empty());
+  EXPECT_THAT(summary_row(1), HasSubstr("not finished: the trading day 01-03-1988 is closed already (the calendar's "
+                                        "business day is 01-04-1988): an earlier night booked it"));
+  // Started again, the night does not poll it either.
+  EXPECT_EQ(run(), kNightUnfinished);
+  EXPECT_TRUE(processes.started.empty());
+  EXPECT_THAT(summary_row(1), HasSubstr("closed already"));
+}
+
+TEST_F(NightBooks, ACalendarOnTheTradingDayIsBookedAndClosedOnce) {
+  calendar_at(3);
+  EXPECT_EQ(run(), kNightFinished) << out.str();
+  EXPECT_EQ(close_polls, (std::vector<std::string>{"0104"}));
+  EXPECT_THAT(out.str(), HasSubstr("Night of 01-04-1988, trading day 01-03-1988: 1 stores"));
+  EXPECT_THAT(journal(), HasSubstr("night started: trading day 01-03-1988, stores 1, 1 line"));
+  EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("no poll")));
+}
+
+TEST_F(Night, WithoutAPollDateTheTradingDayRuleGivesIt) {
+  config.poll_date.clear();
+  config.year_text.clear();
+  config.stores = {1};
+  fake.clock.set_now({1988, 1, 4, 23, 30, 0, 0});
+  EXPECT_EQ(run(), kNightFinished) << out.str();
+  ASSERT_FALSE(processes.started.empty());
+  EXPECT_EQ(processes.started[0].block.poll_date, "0105");
+  EXPECT_EQ(processes.started[0].block.conversion_date, "DAY0104");
+  EXPECT_TRUE(fake.has_file("night/19880105/summary.txt"));
 }
 
 TEST(NightConfigFile, ReadsEverySettingAndNamesTheLineOfAFault) {

@@ -31,12 +31,11 @@ constexpr const char* kT = "1988-01-04 23:30:00.000 ";
 TEST(Replay, AStoreStandsAfterEveryStepItsLogShowsEnded) {
   Interrupted interrupted;
   const std::string log = std::string(kT) + "store 1 KV0PNCR3 call 1 done N\n" + kT +
-                          "store 1 KV0PNCR3 call 2 done Y\n" + kT + "store 1 KV0DNCR3 done with an error in KVDELOG\n";
+                          "store 1 KV0PNCR3 call 2 done Y\n" + kT + "store 1 KV0DNCR3 done\n";
   StoreNight s = replayed(log, interrupted);
   EXPECT_EQ(s.calls, 2);
   EXPECT_EQ(s.poll_result, "Y");
   EXPECT_EQ(s.next, 2u);
-  EXPECT_TRUE(s.errors_logged);
   EXPECT_FALSE(s.stopped);
   EXPECT_TRUE(interrupted.asked.empty());
   EXPECT_TRUE(waits_for_desk(s, NightConfig{}));
@@ -53,7 +52,7 @@ TEST(Replay, AFailedFirstCallWaitsForItsSecondAndAFailedJobStopsTheStore) {
       replayed(std::string(kT) + "store 1 KV0PNCR3 call 1 done Y\n" + kT + "store 1 KV0DNCR3 failed: exit status 1\n",
                interrupted);
   EXPECT_TRUE(stopped.stopped);
-  EXPECT_EQ(stopped.why, "KV0DNCR3 did not come back");
+  EXPECT_EQ(stopped.why, "KV0DNCR3 did not come back: exit status 1");
 }
 
 TEST(Replay, AStepStartedAndNeverEndedIsAskedAboutAndTheStoreGoesOnOnlyWhenItEnded) {

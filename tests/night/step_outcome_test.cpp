@@ -18,100 +18,108 @@ struct Case {
   StoreMove move;
   const char* stop_reason;
   bool closed;
-  bool errors_logged;
 };
 
 const Case kCases[] = {
     {"PollThatGotItsTables",
      {1, "KV0PNCR3", 1},
-     {true, "", "Y", false},
+     {true, "", "Y", ""},
      true,
      StepEvent::Done,
      "Y",
      StoreMove::Advance,
      "",
-     false,
      false},
     {"FirstCallUnsuccessfulIsCalledAgain",
      {1, "KV0PNCR3", 1},
-     {true, "", "N", false},
+     {true, "", "N", ""},
      true,
      StepEvent::Done,
      "N",
      StoreMove::SecondCall,
      "",
-     false,
      false},
     {"FirstCallKilledIsCalledAgain",
      {1, "KV0PNCR3", 1},
-     {false, "ended by signal 9", "Y", false},
+     {false, "ended by signal 9", "Y", ""},
      true,
      StepEvent::Failed,
      "ended by signal 9",
      StoreMove::SecondCall,
      "",
-     false,
      false},
     {"SecondCallUnsuccessfulStops",
      {1, "KV0PNCR3", 2},
-     {true, "", "N", false},
+     {true, "", "N", ""},
      true,
      StepEvent::Done,
      "N",
      StoreMove::Stop,
      "poll failed",
-     false,
      false},
     {"NoSecondCallWhenTheSettingsSayNo",
      {1, "KV0PNCR3", 1},
-     {true, "", "N", false},
+     {true, "", "N", ""},
      false,
      StepEvent::Done,
      "N",
      StoreMove::Stop,
      "poll failed",
-     false,
      false},
     {"ConversionThatCameBack",
      {2, "KV0DNCR3", 0},
-     {true, "", "", false},
+     {true, "", "", ""},
      true,
      StepEvent::Done,
      "",
      StoreMove::Advance,
      "",
-     false,
      false},
-    {"ConversionThatLoggedAnError",
+    {"ConversionThatCameBackThroughItsErrorPathStops",
      {2, "KV0DNCR3", 0},
-     {true, "", "", true},
+     {true, "", "", "KV0DNCR3 error 5 (Illegal function call) at line 130: conversion date text \"DAY1399\""},
+     true,
+     StepEvent::Failed,
+     "through its error path: KV0DNCR3 error 5 (Illegal function call) at line 130: conversion date text \"DAY1399\"",
+     StoreMove::Stop,
+     "KV0DNCR3 error 5 (Illegal function call) at line 130: conversion date text \"DAY1399\"",
+     false},
+    {"SecondCallUnsuccessfulSaysWhy",
+     {1, "KV0PNCR3", 2},
+     {true, "", "N", "Dial failed: no carrier detect 50 seconds after the dial"},
      true,
      StepEvent::Done,
-     "with an error in KVDELOG",
-     StoreMove::Advance,
-     "",
-     false,
-     true},
+     "N: Dial failed: no carrier detect 50 seconds after the dial",
+     StoreMove::Stop,
+     "poll failed: Dial failed: no carrier detect 50 seconds after the dial",
+     false},
+    {"AJobWhoseProgramIsNotThere",
+     {2, "KV0DNRC3", 0},
+     {false, "program KV0DNRC3 not found (error 53)", "", ""},
+     true,
+     StepEvent::Failed,
+     "program KV0DNRC3 not found (error 53)",
+     StoreMove::Stop,
+     "program KV0DNRC3 not found (error 53)",
+     false},
     {"ConversionThatDidNotComeBack",
      {2, "KV0DNCR3", 0},
-     {false, "exit status 1", "", false},
+     {false, "exit status 1", "", ""},
      true,
      StepEvent::Failed,
      "exit status 1",
      StoreMove::Stop,
-     "KV0DNCR3 did not come back",
-     false,
+     "KV0DNCR3 did not come back: exit status 1",
      false},
     {"CloseMarksTheStoreClosed",
      {3, "kv0close", 0},
-     {true, "", "", false},
+     {true, "", "", ""},
      true,
      StepEvent::Done,
      "",
      StoreMove::Advance,
      "",
-     true,
-     false},
+     true},
 };
 
 class StepOutcomes : public ::testing::TestWithParam<Case> {};
@@ -126,14 +134,12 @@ TEST_P(StepOutcomes, TheEndSeenAndTheEndRecordedLeaveTheStoreAlike) {
   EXPECT_EQ(seen.move, c.move);
   EXPECT_EQ(seen.stop_reason, c.stop_reason);
   EXPECT_EQ(seen.closed, c.closed);
-  EXPECT_EQ(seen.errors_logged, c.errors_logged);
 
   const StepOutcome recorded = recorded_outcome(c.key, StepRecord{seen.event, seen.detail}, config);
   EXPECT_EQ(recorded.move, seen.move);
   EXPECT_EQ(recorded.stop_reason, seen.stop_reason);
   EXPECT_EQ(recorded.poll_result, seen.poll_result);
   EXPECT_EQ(recorded.closed, seen.closed);
-  EXPECT_EQ(recorded.errors_logged, seen.errors_logged);
 
   StoreNight a, b;
   apply_outcome(a, c.key, seen);
@@ -143,7 +149,6 @@ TEST_P(StepOutcomes, TheEndSeenAndTheEndRecordedLeaveTheStoreAlike) {
   EXPECT_EQ(a.why, b.why);
   EXPECT_EQ(a.poll_result, b.poll_result);
   EXPECT_EQ(a.closed, b.closed);
-  EXPECT_EQ(a.errors_logged, b.errors_logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StepOutcomes, ::testing::ValuesIn(kCases),

@@ -86,4 +86,8 @@ std::unique_ptr<SerialPorts> make_system_serial_ports(const std::string& com1, c
 // line code.
 using SerialPortsMaker = std::unique_ptr<SerialPorts> (*)(const std::string& com1, const std::string& com2,
                                                           const std::string& lock_dir);
+// The ports with port 1 named in their messages as whoever set it up calls
+// it (KV_PORT_NAME: the night's line, "line 2 of the night's lines, ..."),
+// not by the KV_COM1 setting the night made for it.
+std::unique_ptr<SerialPorts> with_port_one_name(std::unique_ptr<SerialPorts> ports, std::string name);
 }  // namespace kv::platform

@@ -55,7 +55,32 @@ class SystemSerialPorts : public SerialPorts {
   std::string com1_, com2_, lock_dir_;
 };
 
+class NamedPortOne : public SerialPorts {
+ public:
+  NamedPortOne(std::unique_ptr<SerialPorts> inner, std::string name)
+      : inner_(std::move(inner)), name_(std::move(name)) {}
+  std::unique_ptr<SerialPort> open(int port_number, const std::string& options) override {
+    try {
+      return inner_->open(port_number, options);
+    } catch (const RunError& e) {
+      const std::string head = "port 1 (KV_COM1=";
+      const std::string& detail = e.detail();
+      const auto end = detail.find("): ");
+      if (port_number != 1 || detail.rfind(head, 0) != 0 || end == std::string::npos) throw;
+      throw RunError(e.number(), "port 1 (" + name_ + "): " + detail.substr(end + 3));
+    }
+  }
+
+ private:
+  std::unique_ptr<SerialPorts> inner_;
+  std::string name_;
+};
+
 }  // namespace
+
+std::unique_ptr<SerialPorts> with_port_one_name(std::unique_ptr<SerialPorts> ports, std::string name) {
+  return std::make_unique<NamedPortOne>(std::move(ports), std::move(name));
+}
 
 PortSetting parse_port_setting(const std::string& value) {
   PortSetting setting;

@@ -89,6 +89,11 @@ TEST_F(PtyPort, ASecondOpenOfTheDeviceIsRefusedUntilTheFirstCloses) {
 TEST(SystemPorts, AFailedOpenNamesThePortAndItsSetting) {
   auto ports = make_system_serial_ports("/nonexistent/ttyS9", "/dev/ttyS1,bogus");
   EXPECT_EQ(refusal([&] { ports->open(1, ""); }).rfind("port 1 (KV_COM1=/nonexistent/ttyS9): ", 0), 0u);
+  // A port the night gave is named as the night's settings name it.
+  auto named = with_port_one_name(make_system_serial_ports("/nonexistent/ttyS9", ""),
+                                  "line 2 of the night's lines, /nonexistent/ttyS9");
+  EXPECT_EQ(refusal([&] { named->open(1, ""); }).rfind("port 1 (line 2 of the night's lines, /nonexistent/ttyS9): ", 0),
+            0u);
   EXPECT_NE(refusal([&] { ports->open(2, ""); }).find("unknown port setting \"bogus\""), std::string::npos);
 }
 

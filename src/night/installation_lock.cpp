@@ -1,0 +1,95 @@
+#include "night/installation_lock.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "platform/files/locked_files.h"
+
+namespace kv::night {
+
+std::string holder_text(const LockHolder& h) {
+  return "night " + h.night + "\nstarted " + h.started + "\nprocess " + std::to_string(h.process) + "\n";
+}
+
+std::optional<LockHolder> parse_holder(const std::string& text) {
+  LockHolder h;
+  std::istringstream in(text);
+  bool night = false, started = false, process = false;
+  for (std::string line; std::getline(in, line);) {
+    const auto space = line.find(' ');
+    if (space == std::string::npos) continue;
+    const std::string key = line.substr(0, space), value = line.substr(space + 1);
+    if (key == "night") {
+      h.night = value;
+      night = true;
+    } else if (key == "started") {
+      h.started = value;
+      started = true;
+    } else if (key == "process") {
+      try {
+        h.process = std::stoi(value);
+        process = true;
+      } catch (const std::logic_error&) {}
+    }
+  }
+  if (!night || !started || !process) return std::nullopt;
+  return h;
+}
+
+std::vector<std::string> installation_lock_paths(const std::string& data_dir, const std::string& block_path) {
+  std::string dir = data_dir.empty() ? "./" : data_dir;
+  if (dir.back() != '/') dir += '/';
+  return {dir + "KVNIGHT.LCK", block_path + ".night.lck"};
+}
+
+std::string absolute_night_dir(const std::string& dir) {
+  std::error_code ec;
+  auto path = std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec);
+  if (ec) return dir;
+  std::string out = path.string();
+  if (out.empty() || out.back() != '/') out += '/';
+  return out;
+}
+
+namespace {
+
+std::optional<LockHolder> holder_of(platform::FileSystem& fs, const std::string& lock_path) {
+  auto text = fs.read_file(lock_path + ".who", platform::PathMode::Exact);
+  if (!text) return std::nullopt;
+  return parse_holder(*text);
+}
+
+}  // namespace
+
+InstallationLock take_installation_lock(platform::FileSystem& fs, const std::vector<std::string>& paths,
+                                        const LockHolder& me, double wait_seconds,
+                                        const std::function<void(const LockHolder&)>& waiting) {
+  InstallationLock out;
+  bool told = false;
+  for (const auto& path : paths) {
+    auto lock = platform::take_lock(path, 0);
+    if (!lock) {
+      // Whose is it? A holder that has not written its note yet is a night
+      // just starting: another one, as far as this start can tell.
+      const auto holder = holder_of(fs, path);
+      if (!holder || holder->night != me.night) {
+        out.held.clear();
+        out.refused_by = holder ? *holder : LockHolder{"(a night starting)", "", 0};
+        return out;
+      }
+      if (!told) waiting(*holder);
+      told = true;
+      lock = platform::take_lock(path, wait_seconds);
+      if (!lock) {
+        out.held.clear();
+        out.timed_out = true;
+        return out;
+      }
+    }
+    fs.replace_file(path + ".who", holder_text(me), platform::PathMode::Exact);
+    out.held.push_back(std::move(lock));
+  }
+  return out;
+}
+
+}  // namespace kv::night

@@ -1,0 +1,253 @@
+// The books a night leaves, night after night, with the suite's own programs
+// against simulated registers: each register's day in its own calendar
+// record and closed once, whatever the hour the night starts at, after a
+// missed night, and never into a day already closed; one night per
+// installation; each store's cause in its own words.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "calendar/daynum.h"
+#include "calendar/postdate.h"
+#include "night_installation.h"
+#include "storefiles/fin_file.h"
+#include "support/background_process.h"
+#include "support/fake_env.h"
+
+namespace kv {
+namespace {
+
+using testing::bin_path;
+using ::testing::HasSubstr;
+using testing::Installation;
+
+std::string absolute_dir(const std::string& dir) {
+  std::string out = std::filesystem::weakly_canonical(dir).string();
+  return out.back() == '/' ? out : out + "/";
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A register day whose net sales are `net` (all in the noon hour), so that
+// each night's day can be told apart in the books.
+std::string register_day(const std::string& dir, const std::string& name, const std::string& net) {
+  std::string text = testing::demo_store_day_text();
+  const auto from = text.find("\n[hourly]") + 1;
+  const auto to = text.find("\n[", from + 1);
+  text = text.substr(0, from) + "[hourly]\nhour = 12, " + net + ", 40\n" + text.substr(to);
+  const std::string path = dir + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+// The calendar as the books hold it: the business day and field 1 (net
+// sales) of each day record, by YYYYMMDD.
+struct Books {
+  std::string business_day;
+  std::map<std::string, double> net_sales;
+};
+
+Books books_of(const Installation& site, const std::string& ext) {
+  auto fs = platform::make_posix_file_system();
+  storefiles::FinFile fin(*fs, site.root() + "data/KVDFIN." + ext);
+  Books out;
+  for (std::int64_t r = 1; r <= 450 && r <= fin.record_count(); ++r) {
+    const auto record = fin.read(r);
+    out.net_sales[record.date_text()] = record.field(1);
+  }
+  const auto load = calendar::read_calendar(fin, 800000);
+  out.business_day = days::calendar_date_text(static_cast<float>(load.dates.business_date));
+  return out;
+}
+
+class NightBooksProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"kv0pncr3", "kv0dncr3", "kv0dque", "regsim", "kvpollset", "kvstoreday", "kv0fin4",
+                                "kv0close", "kvcalendar", "kvfinsetup"})
+      if (access(bin_path(program).c_str(), X_OK) != 0) GTEST_SKIP() << program << " not built";
+  }
+  std::unique_ptr<testing::RegsimServer> register_with(const std::string& net) {
+    return std::make_unique<testing::RegsimServer>(
+        fake.dir(), "reg" + std::to_string(++registers_),
+        std::vector<std::string>{"--mode", "direct", "--scale", "50", "--tables",
+                                 register_day(fake.dir(), "day" + std::to_string(registers_) + ".txt", net)});
+  }
+  // A night of the site at `now`, its register holding a day of `net`.
+  testing::ProcessResult night_at(Installation& site, const std::string& now, const std::string& net) {
+    auto line = register_with(net);
+    site.write_settings({line->url()}, "", false);
+    return testing::run_process(site.argv(), site.root(), {{"KV_NOW", now}}, 280);
+  }
+  testing::FakeEnv fake;
+  int registers_ = 0;
+};
+
+TEST_F(NightBooksProcess, NightsAt2330AndAt0100EachBookTheirDayIntoItsOwnRecordAndCloseItOnce) {
+  Installation site(fake.path("site/"), true);
+  site.add_store(1);
+  // Two at 23:30, one at 01:00 after them, another at 01:00, then 23:30.
+  struct Night {
+    const char* now;
+    const char* net;
+    const char* trading;  // YYYYMMDD
+    const char* dir;      // the night's directory: its poll date
+  };
+  const Night nights[] = {{"1988-01-04 23:30:00", "1111.11", "19880104", "night/19880105/"},
+                          {"1988-01-05 23:30:00", "2222.22", "19880105", "night/19880106/"},
+                          {"1988-01-07 01:00:00", "3333.33", "19880106", "night/19880107/"},
+                          {"1988-01-08 01:00:00", "4444.44", "19880107", "night/19880108/"},
+                          {"1988-01-08 23:30:00", "5555.55", "19880108", "night/19880109/"}};
+  std::map<std::string, double> booked;
+  for (std::size_t i = 0; i < std::size(nights); ++i) {
+    const Night& n = nights[i];
+    const auto result = night_at(site, n.now, n.net);
+    ASSERT_EQ(result.status, 0) << n.now << "\n" << result.out << result.err;
+    booked[n.trading] = std::stod(n.net);
+    const Books books = books_of(site, "001");
+    // Closed: the business day is the day after the one just booked.
+    const std::string next = i + 1 < std::size(nights) ? nights[i + 1].trading : "19880109";
+    EXPECT_EQ(books.business_day, next) << n.now;
+    // Every day booked so far still holds its own figures: nothing overwritten.
+    for (const auto& [day, net] : booked) EXPECT_NEAR(books.net_sales.at(day), net, 0.005) << n.now << " " << day;
+    const std::string state = site.file(std::string(n.dir) + "state.log");
+    const std::string shown = std::string(n.trading).substr(4, 2) + "-" + std::string(n.trading).substr(6, 2) + "-" +
+                              std::string(n.trading).substr(0, 4);
+    EXPECT_THAT(state, HasSubstr("night started: trading day " + shown));
+    EXPECT_EQ(count_of(state, "store 1 KV0CLOSE done"), 1) << state;
+    EXPECT_THAT(state, ::testing::Not(HasSubstr("catch-up"))) << state;
+    EXPECT_THAT(site.file(std::string(n.dir) + "summary.txt"), HasSubstr("trading day " + shown + ": 1 stores"));
+    EXPECT_THAT(site.file(std::string(n.dir) + "store-01.html"), HasSubstr(">" + shown + "<"));
+  }
+  EXPECT_FALSE(site.has("KVDELOG")) << site.file("KVDELOG");
+}
+
+TEST_F(NightBooksProcess, AfterMissedNightsTheDaysBetweenAreClosedEmptyAndTheDayGoesIntoItsOwnRecord) {
+  Installation site(fake.path("site/"), true);
+  site.add_store(1);  // business day 01-04
+  // One night missed: the 01:00 night of 01-06 books 01-05.
+  auto result = night_at(site, "1988-01-06 01:00:00", "1111.11");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  Books books = books_of(site, "001");
+  EXPECT_EQ(books.business_day, "19880106");
+  EXPECT_EQ(books.net_sales.at("19880104"), 0);
+  EXPECT_NEAR(books.net_sales.at("19880105"), 1111.11, 0.005);
+  EXPECT_THAT(result.out, HasSubstr("no poll: 01-04-1988 (closed, nothing posted)"));
+  EXPECT_THAT(site.file("night/19880106/store-01.html"), HasSubstr("01-04-1988 (no poll: closed, nothing posted)"));
+
+  // Three missed: the 23:30 night of 01-09 books 01-09.
+  result = night_at(site, "1988-01-09 23:30:00", "2222.22");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  books = books_of(site, "001");
+  EXPECT_EQ(books.business_day, "19880110");
+  for (const char* day : {"19880106", "19880107", "19880108"}) EXPECT_EQ(books.net_sales.at(day), 0) << day;
+  EXPECT_NEAR(books.net_sales.at("19880109"), 2222.22, 0.005);
+  EXPECT_NEAR(books.net_sales.at("19880105"), 1111.11, 0.005);
+  const std::string summary = site.file("night/19880110/summary.txt");
+  EXPECT_THAT(summary, HasSubstr("no poll: 01-06-1988, 01-07-1988, 01-08-1988 (closed, nothing posted)"));
+  EXPECT_THAT(summary, HasSubstr("1 finished"));
+  EXPECT_THAT(site.file("night/19880110/store-01.html"),
+              HasSubstr("01-06-1988, 01-07-1988, 01-08-1988 (no poll: closed, nothing posted)"));
+  EXPECT_FALSE(site.has("KVDELOG")) << site.file("KVDELOG");
+}
+
+TEST_F(NightBooksProcess, ACalendarPastTheTradingDayIsNotPostedAndTheNightSaysWhy) {
+  Installation site(fake.path("site/"), true);
+  site.add_store(1);
+  site.set_business_day(1, "1988-01-06");  // an earlier night closed 01-05
+  const Books before = books_of(site, "001");
+  const auto result = night_at(site, "1988-01-05 23:30:00", "1111.11");
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  EXPECT_THAT(result.out,
+              HasSubstr("not finished: the trading day 01-05-1988 is closed already (the calendar's "
+                        "business day is 01-06-1988): an earlier night booked it; nothing polled or posted"));
+  const Books after = books_of(site, "001");
+  EXPECT_EQ(after.business_day, before.business_day);
+  EXPECT_EQ(after.net_sales, before.net_sales);
+  EXPECT_FALSE(site.has("data/KVDCOMX"));  // not called either
+}
+
+TEST_F(NightBooksProcess, ASecondNightOnTheInstallationIsRefusedAtOnceAndTheSameNightWaitsSayingSo) {
+  Installation site(fake.path("site/"));
+  site.add_store(1);
+  testing::RegsimServer line(
+      fake.dir(), "line1",
+      {"--mode", "direct", "--scale", "50", "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"});
+  site.write_settings({line.url()});
+  // The other night: another night_dir and another poll date.
+  site.write_settings({line.url()}, "poll_date = 0105\n", true, "other.conf", "other-night");
+  site.touch("hold-convert-1");
+  testing::BackgroundProcess first(site.argv(), site.root(), site.env(), site.root() + "first.out");
+  for (int i = 0; i < 3000 && !site.has("held-convert-1"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(site.has("held-convert-1")) << site.file("first.out");
+
+  const auto started = std::chrono::steady_clock::now();
+  const auto other = testing::run_process({bin_path("kv0dque"), "night", "--config", site.root() + "other.conf"},
+                                          site.root(), site.env(), 60);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(other.status, 2) << other.out << other.err;
+  EXPECT_THAT(other.out, HasSubstr("another night runs on this installation: the night in " +
+                                   absolute_dir(site.root() + "night/19880104/") +
+                                   ", started at 1988-01-04 23:30:00 by process " + std::to_string(first.pid())));
+  EXPECT_FALSE(site.has("other-night/19880104/state.log"));
+  EXPECT_FALSE(site.has("other-night/19880105/state.log"));
+
+  // The same night started again waits for the first, and says so at once.
+  testing::BackgroundProcess again(site.argv(), site.root(), site.env(), site.root() + "again.out");
+  std::string said;
+  for (int i = 0; i < 500 && said.find("waiting") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    said = site.file("again.out");
+  }
+  EXPECT_THAT(said, HasSubstr("waiting for the night started at 1988-01-04 23:30:00 by process " +
+                              std::to_string(first.pid())));
+  again.kill_group();
+  first.kill_group();
+}
+
+TEST_F(NightBooksProcess, AJobThatFailsBesidePollsIsItsStoresAloneAndSaysWhy) {
+  Installation site(fake.path("site/"), true);
+  site.add_store(1);
+  site.add_store(2);
+  std::filesystem::remove(site.root() + "data/KVDFIN.002");  // store 2's close cannot use its calendar
+  // Store 1 polls on a slow line while store 2 converts and closes.
+  testing::RegsimServer slow(
+      fake.dir(), "slow",
+      {"--mode", "direct", "--scale", "5", "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"});
+  testing::RegsimServer fast(
+      fake.dir(), "fast",
+      {"--mode", "direct", "--scale", "50", "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"});
+  site.write_settings({slow.url(), fast.url()}, "jobs = KV0PNCR3 KV0DNCR3 KV0CLOSE\nstore_lines = 1:1 2:2\n");
+  const auto result = site.run_night();
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  const std::string state = site.file(site.night_dir() + "state.log");
+  // Store 2's close ended while store 1's call was still under way.
+  EXPECT_LT(state.find("store 2 KV0CLOSE failed"), state.find("store 1 KV0PNCR3 call 1 done")) << state;
+  std::istringstream summary(site.file(site.night_dir() + "summary.txt"));
+  std::map<int, std::string> rows;
+  for (std::string row; std::getline(summary, row);) {
+    int store = 0;
+    if (std::istringstream(row) >> store) rows[store] = row;
+  }
+  EXPECT_THAT(rows[1], HasSubstr("done  finished"));
+  EXPECT_THAT(rows[2], HasSubstr("not finished: KV0CLOSE error 5 (Illegal function call) at line 400"));
+  EXPECT_THAT(rows[2], HasSubstr("FINANCIAL PERIODS TABLE NOT CORRECT FOR STORE 002 - NO CLOSE"));
+  EXPECT_THAT(site.file(site.night_dir() + "store-02.html"), HasSubstr("KV0CLOSE error 5"));
+  EXPECT_TRUE(site.has("KVDELOG"));  // the close's entry, as it has always logged it
+}
+
+}  // namespace
+}  // namespace kv
