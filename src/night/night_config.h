@@ -37,6 +37,7 @@ struct NightConfig {
   bool second_call = true;
   double poll_limit = 3000;
   double job_limit = 900;
+  std::string settings_path;  // the file these came from, for the commands the report suggests
 };
 
 class ConfigError : public std::runtime_error {

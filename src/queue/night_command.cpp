@@ -27,6 +27,7 @@ int run_night_command(const std::string& config_path) {
       return night::kNightBadSettings;
     }
     config = night::parse_night_config(*text);
+    config.settings_path = config_path;
   } catch (const night::ConfigError& e) {
     std::cerr << "kv0dque: " << config_path << ": " << e.what() << "\n";
     return night::kNightBadSettings;
