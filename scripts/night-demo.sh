@@ -33,11 +33,14 @@ export KV_SYSLOG="$demo/syslog.txt"
 lines=8
 stores=32
 
-# A register's day: the demo store day with its sales, transactions and
-# labour hours scaled by a factor.
+# A register's day: the demo store day with its sales, transactions,
+# register totals and labour hours scaled by a factor.
 store_day() {
   awk -v f="$1" -F', *' '
     /^\[/ { section = $0 }
+    section ~ /^\[totals\]/ && /^total =/ {
+      split($3, amount, " ")
+      print $1 ", " int($2 * f + 0.5) ", " sprintf("%.2f", amount[1] * f); next }
     section ~ /^\[hourly\]/ && /^hour =/ {
       out = $1 ", " sprintf("%.2f", $2 * f)
       for (i = 3; i <= NF; i++) out = out ", " int($i * f + 0.5)
@@ -73,14 +76,18 @@ done
 echo "=== the installation: $stores stores, store N on line (N-1) mod $lines + 1"
 args=()
 pins=""
+# The stores' names as the menu keeps them (store table field 2).
+streets=("Harbour Road" "Station Square" "Mill Lane" "Market Street" "Church Hill" "Bridge End" "Park Parade" "Castle Gate")
 for s in $(seq $stores); do
   l=$(( (s - 1) % lines + 1 ))
   ext=$(printf '%03d' "$s")
   if [ "$l" -gt 4 ]; then phone="555$(printf '%04d' "$s")"; else phone=DIRECT; fi
   args+=("store_table[$s][6]=$phone" "store_table[$s][7]=$ext")
   pins+=" $s:$l"
-  # Poll list: counters, sales item descriptors and totals, hourly, labour.
-  kvpollset --data-dir "$demo/data/" --ext "$ext" - - - - - - - - - - - - - - - 5 16 25 31 60
+  args+=("store_table[$s][2]=${streets[(s - 1) % ${#streets[@]}]} $(( (s - 1) / ${#streets[@]} + 1 ))")
+  # Poll list: the one-store demo's (scripts/demo.sh): counters, sales item
+  # descriptors, modifiers and totals, hourly, inventory, labour.
+  kvpollset --data-dir "$demo/data/" --ext "$ext" - - - - - - - - - - - - - - - 5 16 17 18 24 25 29 31 33 34 60 61 62
   kvstoreday items "registers/day-$l.txt" "data/KVDITEM.$ext"
   kvcalendar --start 1988-01-01 --orientation D --periods 4-4-5 --repeat 4 --business-day 1988-01-04 \
     --replace "data/KVDFIN.$ext" >/dev/null

@@ -694,9 +694,10 @@ std::vector<int> logged_stores(const std::string& log) {
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {
     const auto at = line.find(" night started");
-    const auto colon = line.find(": stores ", at == std::string::npos ? line.size() : at);
-    if (at == std::string::npos || colon == std::string::npos) continue;
-    std::istringstream words(line.substr(colon + 9));
+    // "night started: trading day 01-03-1988, stores 1 2 3, 2 lines"
+    const auto list = line.find(" stores ", at == std::string::npos ? line.size() : at);
+    if (at == std::string::npos || list == std::string::npos) continue;
+    std::istringstream words(line.substr(list + 8));
     for (std::string w; words >> w;) {
       int store = 0;
       auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), store);

@@ -7,13 +7,20 @@
 #include "report/day_totals.h"
 #include "report/html_text.h"
 #include "report/page_frame.h"
+#include "report/store_page_parts.h"
 #include "report/svg_chart.h"
 
 namespace kv::night {
 namespace {
 
-std::string money(double value) { return format_number(value, 2); }
-std::string percent(std::optional<double> value) { return value ? format_number(*value, 1) : "-"; }
+// Labour in an hour without sales has no percentage, but is no blank either.
+std::string hour_labour_percent(const HourFigures& hour) {
+  auto share = labour_percent(hour.labour_cost, hour.net_sales);
+  if (share) return format_number(*share, 1);
+  return hour.labour_cost != 0 || hour.labour_hours != 0 ? "no sales" : "-";
+}
+
+bool closed_hour(const HourFigures& hour) { return hour == HourFigures{}; }
 
 std::string two_digits(int hour) {
   char text[16];
@@ -25,10 +32,8 @@ std::string poll_word(const StoreReport& store) {
   return store.poll_result.empty() ? "-" : html_text(store.poll_result);
 }
 
-std::string facts(const NightReport& night, const StoreReport& store) {
+std::string facts(const StoreReport& store) {
   std::string html = "<table class=\"facts\">\n";
-  if (!night.trading_day.empty())
-    html += "<tr><th>Trading day</th>" + figure_cell("trading-day", html_text(night.trading_day), "") + "</tr>\n";
   if (!store.no_poll_days.empty()) {
     std::string days;
     for (const auto& day : store.no_poll_days) days += (days.empty() ? "" : ", ") + day;
@@ -39,6 +44,8 @@ std::string facts(const NightReport& night, const StoreReport& store) {
   html += "<tr><th>Calls</th>" + figure_cell("calls", std::to_string(store.calls), "") + "</tr>\n";
   html += "<tr><th>Close</th>" + figure_cell("close", store.closed ? "done" : "-", "") + "</tr>\n";
   html += "<tr><th>State</th><td>" + html_text(store.state) + "</td></tr>\n";
+  if (!store.next_step.empty())
+    html += "<tr><th>Next step</th><td><code>" + html_text(store.next_step) + "</code></td></tr>\n";
   return html + "</table>\n";
 }
 
@@ -59,6 +66,9 @@ std::string day_figures(const DayTotals& totals) {
   html += figure_box("Labour cost", "labour-cost", money(totals.labour_cost));
   html += figure_box("Labour cost of net sales", "labour-percent",
                      percent(labour_percent(totals.labour_cost, totals.net_sales)), "&nbsp;%");
+  std::optional<double> per_hour;
+  if (totals.labour_hours != 0) per_hour = totals.net_sales / totals.labour_hours;
+  html += figure_box("Sales per labour hour", "sales-per-labour-hour", money(per_hour));
   return html + "</div>\n";
 }
 
@@ -81,13 +91,22 @@ std::string hour_table(const KeptDay& day, const DayTotals& totals) {
       "<th class=\"num\">Labour %</th></tr></thead>\n<tbody>\n";
   for (int hour = 0; hour < 24; ++hour) {
     const auto& figures = day.hours[static_cast<std::size_t>(hour)];
+    if (closed_hour(figures)) {
+      // A run of hours without sales or labour is one row.
+      int last = hour;
+      while (last + 1 < 24 && closed_hour(day.hours[static_cast<std::size_t>(last + 1)])) ++last;
+      html += "<tr class=\"closed\"><td>" + two_digits(hour) + ":00&ndash;" + two_digits(last) +
+              ":59</td><td colspan=\"5\" class=\"note\">no sales, no labour</td></tr>\n";
+      hour = last;
+      continue;
+    }
     std::string name = "hour-" + two_digits(hour) + "-";
     html += "<tr><td>" + two_digits(hour) + ":00</td>";
     html += figure_cell(name + "net-sales", money(figures.net_sales));
     html += figure_cell(name + "transactions", format_count(figures.transactions));
     html += figure_cell(name + "labour-hours", money(figures.labour_hours));
     html += figure_cell(name + "labour-cost", money(figures.labour_cost));
-    html += figure_cell(name + "labour-percent", percent(labour_percent(figures.labour_cost, figures.net_sales)));
+    html += figure_cell(name + "labour-percent", hour_labour_percent(figures));
     html += "</tr>\n";
   }
   html += "</tbody>\n<tfoot><tr><td>Day</td><td class=\"num\">" + money(totals.net_sales) + "</td><td class=\"num\">" +
@@ -108,22 +127,6 @@ std::string financial_fields(const KeptDay& day) {
   for (const auto& field : day.financial_fields) {
     html += "<tr><td class=\"num\">" + std::to_string(field.field) + "</td><td>" + html_text(field.name) + "</td>" +
             figure_cell("fin-" + std::to_string(field.field), money(field.value)) + "</tr>\n";
-  }
-  return html + "</tbody>\n</table>\n";
-}
-
-std::string items(const KeptDay& day) {
-  std::string html = "<h2>Sales items sold</h2>\n";
-  if (day.items.empty()) return html + "<p class=\"note\">none</p>\n";
-  html +=
-      "<table>\n<thead><tr><th class=\"num\">PLU</th><th>Name</th><th class=\"num\">Quantity</th>"
-      "<th class=\"num\">Amount</th></tr></thead>\n<tbody>\n";
-  for (const auto& item : day.items) {
-    std::string name = "item-" + std::to_string(item.record) + "-";
-    html += "<tr>" + figure_cell(name + "plu", format_plu(item.item_number)) +
-            figure_cell(name + "name", html_text(item.name), "") +
-            figure_cell(name + "quantity", format_count(item.quantity)) +
-            figure_cell(name + "amount", money(item.amount)) + "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -161,6 +164,20 @@ std::string tables_not_received(const StoreReport& store, const char* heading) {
   return html + "</p>\n";
 }
 
+// Which day the page reports, and when it was fetched from the register.
+std::string day_named(const NightReport& night, const StoreReport& store) {
+  std::string html = "<p class=\"day\">";
+  if (store.day && !store.day->calendar_date.empty())
+    html += "Trading day <strong>" + figure_span("trading-day", format_day(store.day->calendar_date)) + "</strong>";
+  else if (!night.trading_day.empty())
+    html += "Trading day <strong>" + figure_span("trading-day", format_day(night.trading_day)) + "</strong>";
+  else
+    html += "Trading day <strong>not known</strong> (no calendar day was booked)";
+  html += store.polled_at.empty() ? std::string(", not polled")
+                                  : ", polled " + figure_span("polled-at", html_text(store.polled_at));
+  return html + "; the night of " + format_day(night.date) + ".</p>\n";
+}
+
 }  // namespace
 
 std::string store_page_name(int store) {
@@ -174,9 +191,10 @@ std::string store_page(const NightReport& night, const StoreReport& store) {
   std::string html =
       page_start("Store " + number + " (" + html_text(store.ext) + "), night of " + format_date(night.date));
   html += "<nav><a href=\"index.html\">All stores of the night</a></nav>\n";
-  html += "<h1>Store " + number + " <small>ext " + html_text(store.ext) + "</small></h1>\n";
-  html += "<p>The night of " + format_day(night.date) + ".</p>\n";
-  html += facts(night, store);
+  html += "<h1>Store " + number + (store.name.empty() ? "" : " &ndash; " + html_text(store.name)) + " <small>ext " +
+          html_text(store.ext) + "</small></h1>\n";
+  html += day_named(night, store);
+  html += facts(store);
   if (!store.day) {
     html += "<h2>Day</h2>\n<p class=\"warn\">The store's day was not converted: " + html_text(store.state) + ".</p>\n";
     html += tables_not_received(store, "<h2>Tables not received</h2>");
@@ -185,10 +203,13 @@ std::string store_page(const NightReport& night, const StoreReport& store) {
   const KeptDay& day = *store.day;
   DayTotals totals = day_totals(day);
   html += day_figures(totals);
+  html += context_section(day);
   html += charts(day);
   html += hour_table(day, totals);
+  html += register_totals_section(day);
+  html += labour_section(day);
   html += financial_fields(day);
-  html += items(day);
+  html += items_section(day, totals);
   html += "<h2>Exceptions</h2>\n";
   html += unknown_plus(day);
   html += inventory_exceptions(day);

@@ -27,6 +27,12 @@ table.facts td { font-weight: 600; }
 .figure .value { font-size: 1.25em; font-weight: 600; }
 .note { color: #555; }
 .warn { color: #8a1f11; font-weight: 600; }
+.day { font-size: 1.05em; }
+.attention { border-left: 4px solid #8a1f11; padding: 0.1em 0.8em; margin: 0.8em 0; background: #fbf3f2; }
+.attention h2 { border: none; margin-top: 0.4em; color: #8a1f11; }
+tr.unfinished td { color: #8a1f11; }
+tr.closed td { color: #777; }
+code { font-family: "DejaVu Sans Mono", monospace; font-size: 0.9em; background: #f3f3f3; padding: 0 0.2em; }
 svg { width: 100%; height: auto; max-width: 46em; display: block; margin: 0.4em 0; }
 pre { white-space: pre-wrap; font-size: 0.9em; background: #f7f7f7; padding: 0.5em; }
 @page { size: A4 portrait; margin: 15mm; }

@@ -9,6 +9,15 @@
 //   fin 1 2598.7 NET SALES
 //   plu 4711 BURGER%09SPECIAL 2.5 1    parts escaped, separated by spaces
 //   inventory INVT 3 ...                a line of the inventory report
+//   pos 3 212 2611.2 1,11 GROSS 1       POS record, count, amount, fields posted into, name
+//   check 1 - 2598.7 NET SALES          a field of the over/short sum, its sign, value, name
+//   calendar-span 1 1                   the day's period and week numbers
+//   lastweek 19871228                   the same weekday a week before
+//   span week 5123.4 410 480 60 2       day/lastweek/week/period/year: net, transactions,
+//                                       labour cost, hours ("-": no field named so), days
+//   pday 19880104 2598.7 -              a day of the period: net sales, labour cost
+//   job 10 6.25 40.63                   job code, hours, cost
+//   employee 7 4 28.19 LEE              employee number, hours, cost, name
 //
 // Names run to the end of the line; % and control bytes are written %XX.
 #pragma once

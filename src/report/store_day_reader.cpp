@@ -9,6 +9,8 @@
 #include "base/fixed_text.h"
 #include "calendar/daynum.h"
 #include "calendar/postdate.h"
+#include "report/books_reader.h"
+#include "report/labour_reader.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
@@ -101,6 +103,7 @@ void read_calendar_day(platform::FileSystem& fs, const std::string& data_dir, co
         f <= defined ? std::string(trimmed_field(definitions->read(f).name)) : storefiles::created_field_name(f);
     day.financial_fields.push_back({f, std::move(name), value});
   }
+  read_books_context(fs, data_dir, ext, load.dates.business_record, day);
 }
 
 std::vector<std::string> lines_of(platform::FileSystem& fs, const std::string& path) {
@@ -154,6 +157,8 @@ KeptDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, co
   read_hours(fs, data_dir, ext, day);
   read_items(fs, data_dir, ext, day);
   read_calendar_day(fs, data_dir, ext, date, day);
+  read_pos_totals(fs, data_dir, ext, day);
+  read_labour(fs, data_dir, ext, day);
   for (const auto& line : lines_of(fs, storefiles::store_file_path(data_dir, "plulist", ext))) {
     auto plu = parse_unknown_plu(line);
     if (!plu) {

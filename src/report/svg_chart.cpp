@@ -18,8 +18,6 @@ constexpr double kLeft = 70;
 constexpr double kRight = kWidth - 70;
 constexpr double kTop = 44;
 constexpr double kBottom = kHeight - 46;
-constexpr double kSlot = (kRight - kLeft) / 24;
-constexpr double kBarWidth = kSlot * 0.64;
 constexpr const char* kBarColour = "#5b7fa8";
 constexpr const char* kLineColour = "#b3541e";
 constexpr const char* kGridColour = "#d9d9d9";
@@ -47,7 +45,13 @@ struct Frame {
   }
 };
 
-double slot_centre(int hour) { return kLeft + kSlot * (hour + 0.5); }
+// The slots across the chart, from the left scale to the right one.
+struct Slots {
+  std::size_t count = 24;
+  double width() const { return (kRight - kLeft) / static_cast<double>(std::max<std::size_t>(count, 1)); }
+  double centre(std::size_t slot) const { return kLeft + width() * (static_cast<double>(slot) + 0.5); }
+  double bar_width() const { return width() * 0.64; }
+};
 
 void text(std::string& svg, double x, double y, const char* anchor, const std::string& content,
           const char* extra = "") {
@@ -60,62 +64,82 @@ void line(std::string& svg, double x1, double y1, double x2, double y2, const ch
          coordinate(y2) + "\" stroke=\"" + colour + "\" stroke-width=\"" + width + "\"/>\n";
 }
 
-void grid_and_scales(std::string& svg, const Frame& left, const Frame& right) {
+void grid_and_scales(std::string& svg, const Frame& left, const Frame& right, bool right_scale) {
   int left_decimals = label_decimals(left.scale.step);
   int right_decimals = label_decimals(right.scale.step);
   for (int k = -left.scale.below; k <= left.scale.above; ++k) {
     double y = left.y(k * left.scale.step);
     if (k != 0) line(svg, kLeft, y, kRight, y, kGridColour, "1");
     text(svg, kLeft - 6, y + 4, "end", format_number(k * left.scale.step, left_decimals));
-    text(svg, kRight + 6, y + 4, "start", format_number(k * right.scale.step, right_decimals));
+    if (right_scale) text(svg, kRight + 6, y + 4, "start", format_number(k * right.scale.step, right_decimals));
   }
-  for (int hour = 0; hour < 24; ++hour) {
-    char label[4];
-    std::snprintf(label, sizeof label, "%02d", hour);
-    text(svg, slot_centre(hour), kBottom + 16, "middle", label);
-  }
-  text(svg, (kLeft + kRight) / 2, kBottom + 34, "middle", "Hour of the day");
 }
 
-void bars(std::string& svg, const Frame& frame, const HourSeries& series) {
-  for (int hour = 0; hour < 24; ++hour) {
-    double value = finite_or_zero(series.values[static_cast<std::size_t>(hour)]);
+// Every label when they fit, else every n-th, so that none run together.
+void slot_labels(std::string& svg, const Slots& slots, const std::vector<std::string>& labels,
+                 const std::string& caption) {
+  std::size_t widest = 1;
+  for (const auto& label : labels) widest = std::max(widest, label.size());
+  const double room = slots.width() / (6.5 * static_cast<double>(widest));
+  const std::size_t every = room >= 1 ? 1 : static_cast<std::size_t>(std::ceil(1 / room));
+  for (std::size_t slot = 0; slot < labels.size() && slot < slots.count; slot += every)
+    text(svg, slots.centre(slot), kBottom + 16, "middle", html_text(labels[slot]));
+  text(svg, (kLeft + kRight) / 2, kBottom + 34, "middle", html_text(caption));
+}
+
+void bars(std::string& svg, const Frame& frame, const Slots& slots, const std::vector<std::optional<double>>& values) {
+  for (std::size_t slot = 0; slot < values.size() && slot < slots.count; ++slot) {
+    double value = finite_or_zero(values[slot].value_or(0));
     if (value == 0) continue;
     double top = frame.y(std::max(value, 0.0));
     double bottom = frame.y(std::min(value, 0.0));
-    svg += "<rect x=\"" + coordinate(slot_centre(hour) - kBarWidth / 2) + "\" y=\"" + coordinate(top) + "\" width=\"" +
-           coordinate(kBarWidth) + "\" height=\"" + coordinate(bottom - top) + "\" fill=\"" + kBarColour + "\"/>\n";
+    svg += "<rect x=\"" + coordinate(slots.centre(slot) - slots.bar_width() / 2) + "\" y=\"" + coordinate(top) +
+           "\" width=\"" + coordinate(slots.bar_width()) + "\" height=\"" + coordinate(bottom - top) + "\" fill=\"" +
+           kBarColour + "\"/>\n";
   }
 }
 
-void polyline(std::string& svg, const Frame& frame, const HourSeries& series) {
+// A polyline per run of slots with a value: a missing one breaks the line.
+void polyline(std::string& svg, const Frame& frame, const Slots& slots,
+              const std::vector<std::optional<double>>& values) {
   std::string points;
   std::string dots;
-  for (int hour = 0; hour < 24; ++hour) {
-    std::string x = coordinate(slot_centre(hour));
-    std::string y = coordinate(frame.y(series.values[static_cast<std::size_t>(hour)]));
+  auto flush = [&] {
+    if (!points.empty())
+      svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + kLineColour + "\" stroke-width=\"2\"/>\n";
+    points.clear();
+  };
+  for (std::size_t slot = 0; slot < values.size() && slot < slots.count; ++slot) {
+    if (!values[slot] || !std::isfinite(*values[slot])) {
+      flush();
+      continue;
+    }
+    std::string x = coordinate(slots.centre(slot));
+    std::string y = coordinate(frame.y(*values[slot]));
     if (!points.empty()) points += ' ';
     points += x + "," + y;
     dots += "<circle cx=\"" + x + "\" cy=\"" + y + "\" r=\"2.5\" fill=\"" + kLineColour + "\"/>\n";
   }
-  svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + kLineColour + "\" stroke-width=\"2\"/>\n";
+  flush();
   svg += dots;
 }
 
-void legend(std::string& svg, const HourChart& chart) {
+void legend(std::string& svg, const SlotChart& chart) {
   svg += "<rect x=\"" + coordinate(kLeft) + "\" y=\"10\" width=\"14\" height=\"10\" fill=\"" + kBarColour + "\"/>\n";
-  text(svg, kLeft + 20, 19, "start", html_text(chart.bars.label) + " (bars, left scale)");
+  text(svg, kLeft + 20, 19, "start",
+       html_text(chart.bars_label) + (chart.line_label.empty() ? "" : " (bars, left scale)"));
+  if (chart.line_label.empty()) return;
   double x = kLeft + 340;
   line(svg, x, 15, x + 16, 15, kLineColour, "2");
   svg += "<circle cx=\"" + coordinate(x + 8) + "\" cy=\"15\" r=\"2.5\" fill=\"" + kLineColour + "\"/>\n";
-  text(svg, x + 22, 19, "start", html_text(chart.line.label) + " (line, right scale)");
+  text(svg, x + 22, 19, "start", html_text(chart.line_label) + " (line, right scale)");
 }
 
-ValueRange range_of(const HourSeries& series) {
+ValueRange range_of(const std::vector<std::optional<double>>& values) {
   ValueRange range;
-  for (double value : series.values) {
-    range.lowest = std::min(range.lowest, finite_or_zero(value));
-    range.highest = std::max(range.highest, finite_or_zero(value));
+  for (const auto& value : values) {
+    range.lowest = std::min(range.lowest, finite_or_zero(value.value_or(0)));
+    range.highest = std::max(range.highest, finite_or_zero(value.value_or(0)));
   }
   return range;
 }
@@ -176,25 +200,40 @@ std::array<AxisScale, 2> paired_scales(ValueRange left, ValueRange right) {
   return {scales[0], scales[1]};
 }
 
-std::string hour_chart_svg(const HourChart& chart) {
+std::string slot_chart_svg(const SlotChart& chart) {
   auto scales = paired_scales(range_of(chart.bars), range_of(chart.line));
   Frame left{scales[0]};
   Frame right{scales[1]};
+  Slots slots{std::max(chart.slot_labels.size(), chart.bars.size())};
   std::string title = html_text(chart.title);
   std::string svg = "<svg viewBox=\"0 0 " + coordinate(kWidth) + " " + coordinate(kHeight) +
                     "\" role=\"img\" aria-label=\"" + title + "\" font-family=\"sans-serif\" font-size=\"11\" fill=\"" +
                     kInkColour + "\">\n";
   svg += "<title>" + title + "</title>\n";
   legend(svg, chart);
-  grid_and_scales(svg, left, right);
-  bars(svg, left, chart.bars);
-  polyline(svg, right, chart.line);
+  const bool has_line = !chart.line_label.empty();
+  grid_and_scales(svg, left, right, has_line);
+  slot_labels(svg, slots, chart.slot_labels, chart.caption);
+  bars(svg, left, slots, chart.bars);
+  if (has_line) polyline(svg, right, slots, chart.line);
   double zero = left.y(0);
   line(svg, kLeft, zero, kRight, zero, kInkColour, "1");
   line(svg, kLeft, kTop, kLeft, kBottom, kInkColour, "1");
-  line(svg, kRight, kTop, kRight, kBottom, kInkColour, "1");
+  if (has_line) line(svg, kRight, kTop, kRight, kBottom, kInkColour, "1");
   svg += "</svg>\n";
   return svg;
+}
+
+std::string hour_chart_svg(const HourChart& chart) {
+  SlotChart slots{chart.title, "Hour of the day", {}, chart.bars.label, {}, chart.line.label, {}};
+  for (std::size_t hour = 0; hour < 24; ++hour) {
+    char label[4];
+    std::snprintf(label, sizeof label, "%02zu", hour);
+    slots.slot_labels.push_back(label);
+    slots.bars.push_back(chart.bars.values[hour]);
+    slots.line.push_back(chart.line.values[hour]);
+  }
+  return slot_chart_svg(slots);
 }
 
 }  // namespace kv::night

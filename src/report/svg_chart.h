@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kv::night {
 
@@ -46,5 +48,21 @@ struct HourChart {
 };
 
 std::string hour_chart_svg(const HourChart& chart);
+
+// Any number of slots (the days of a period, the stores of a night, the
+// nights kept): bars on the left scale, a line on the right one. A slot
+// without a value draws no bar, and the line breaks there. No line when
+// line_label is empty.
+struct SlotChart {
+  std::string title;    // plain text
+  std::string caption;  // under the slots, plain text
+  std::vector<std::string> slot_labels;
+  std::string bars_label;
+  std::vector<std::optional<double>> bars;
+  std::string line_label;
+  std::vector<std::optional<double>> line;
+};
+
+std::string slot_chart_svg(const SlotChart& chart);
 
 }  // namespace kv::night

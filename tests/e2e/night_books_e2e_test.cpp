@@ -128,8 +128,10 @@ TEST_F(NightBooksProcess, NightsAt2330AndAt0100EachBookTheirDayIntoItsOwnRecordA
     EXPECT_THAT(state, HasSubstr("night started: trading day " + shown));
     EXPECT_EQ(count_of(state, "store 1 KV0CLOSE done"), 1) << state;
     EXPECT_THAT(state, ::testing::Not(HasSubstr("catch-up"))) << state;
-    EXPECT_THAT(site.file(std::string(n.dir) + "summary.txt"), HasSubstr("trading day " + shown + ": 1 stores"));
-    EXPECT_THAT(site.file(std::string(n.dir) + "store-01.html"), HasSubstr(">" + shown + "<"));
+    EXPECT_THAT(site.file(std::string(n.dir) + "summary.txt"), HasSubstr("trading day " + shown + ": 1 store,"));
+    const std::string iso = std::string(n.trading).substr(0, 4) + "-" + std::string(n.trading).substr(4, 2) + "-" +
+                            std::string(n.trading).substr(6, 2);
+    EXPECT_THAT(site.file(std::string(n.dir) + "store-01.html"), HasSubstr(" " + iso + "</span>"));
   }
   EXPECT_FALSE(site.has("KVDELOG")) << site.file("KVDELOG");
 }
@@ -199,7 +201,7 @@ TEST_F(NightBooksProcess, ASecondNightOnTheInstallationIsRefusedAtOnceAndTheSame
                                           site.root(), site.env(), 60);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   EXPECT_EQ(other.status, 2) << other.out << other.err;
-  EXPECT_THAT(other.out, HasSubstr("another night runs on this installation: the night in " +
+  EXPECT_THAT(other.err, HasSubstr("another night runs on this installation: the night in " +
                                    absolute_dir(site.root() + "night/19880104/") +
                                    ", started at 1988-01-04 23:30:00 by process " + std::to_string(first.pid())));
   EXPECT_FALSE(site.has("other-night/19880104/state.log"));

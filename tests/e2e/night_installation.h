@@ -160,12 +160,12 @@ class Installation {
   const std::string& root() const { return root_; }
 
   // Every store file the night wrote, except the communications log whose
-  // times run with the clock.
+  // times run with the clock and the installation lock's note of its night.
   std::map<std::string, std::string> store_files() const {
     std::map<std::string, std::string> out;
     for (const auto& entry : std::filesystem::directory_iterator(root_ + "data")) {
       const auto name = entry.path().filename().string();
-      if (name != "KVDCOMX") out[name] = slurp(entry.path().string());
+      if (name != "KVDCOMX" && name != "KVNIGHT.LCK.who") out[name] = slurp(entry.path().string());
     }
     return out;
   }

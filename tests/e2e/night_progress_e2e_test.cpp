@@ -101,7 +101,7 @@ TEST_F(NightProgressProcess, OnATerminalTheStatusIsDrawnInPlaceAndItsLastFrameNa
   EXPECT_THAT(last, HasSubstr("store 1: finished"));
   EXPECT_THAT(last, HasSubstr("store 2: not finished: poll failed"));
   // The summary follows, and the state log's lines are not shown on a terminal.
-  EXPECT_THAT(last, HasSubstr("Night of 01-04-1988: 2 stores, 1 finished, 1 not finished"));
+  EXPECT_THAT(last, HasSubstr("Night of 01-04-1988, trading day 01-03-1988: 2 stores, 1 finished, 1 not finished"));
   EXPECT_THAT(run.shown, ::testing::Not(HasSubstr("KV0PNCR3 call 1 started on line 1")));
 
   // --status: where the night stands, from its state log.
@@ -124,7 +124,7 @@ TEST_F(NightProgressProcess, UnderCronEveryEventIsOnePlainLine) {
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
   EXPECT_EQ(result.out.find('\r'), std::string::npos);
   // The first line comes before any step, then a line per step and store.
-  EXPECT_THAT(result.out.substr(0, result.out.find('\n')), HasSubstr(" night started: stores 1 2, 1 line"));
+  EXPECT_THAT(result.out.substr(0, result.out.find('\n')), HasSubstr(" night started: trading day 01-03-1988, stores 1 2, 1 line"));
   EXPECT_THAT(result.out, HasSubstr(" store 1 KV0PNCR3 call 1 started on line 1\n"));
   EXPECT_THAT(result.out, HasSubstr(" store 1 finished (1 of 2 stores done)\n"));
   EXPECT_THAT(result.out, HasSubstr(" store 2 finished (2 of 2 stores done)\n"));

@@ -21,6 +21,7 @@ namespace {
 
 using testing::FakeChain;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class Night : public ::testing::Test {
  protected:
@@ -177,11 +178,38 @@ TEST_F(Night, TheDayPagesShowEachStoresDayAsItWasBeforeItsClose) {
     EXPECT_THAT(index, HasSubstr(link));
   EXPECT_THAT(out.str(), HasSubstr("Day report: " + fake.path("night/19880104/index.html") + "\n"));
 
+  // When the day came from the register, and what to do for the store
+  // that did not finish.
+  EXPECT_THAT(page, HasSubstr("data-figure=\"polled-at\">1988-01-04 "));
+  EXPECT_THAT(index, HasSubstr("data-figure=\"store-2-next-step\">kv0dque night --config night.conf --again 2<"));
+  EXPECT_THAT(index, HasSubstr("data-figure=\"night-stores\">2 of 3<"));
+  EXPECT_THAT(fake.read_file("night/19880104/night.csv"),
+              HasSubstr("19880104,19880103,store-01.html,hour-13-net-sales,412.50,412.50\n"));
+  EXPECT_THAT(fake.read_file("night/19880104/night.json"), HasSubstr("\"page\": \"store-03.html\""));
+  const std::string history = fake.read_file("night/index.html");
+  EXPECT_THAT(history, HasSubstr("href=\"19880104/index.html\""));
+  EXPECT_THAT(history, HasSubstr("data-figure=\"night-19880104-finished\">2 of 3<"));
+
   // Started again, the finished night makes the same pages from the days it kept.
   processes.started.clear();
   EXPECT_EQ(run(), kNightUnfinished) << out.str();
   EXPECT_TRUE(processes.started.empty());
   EXPECT_EQ(fake.read_file("night/19880104/store-01.html"), page);
+  EXPECT_EQ(fake.read_file("night/index.html"), history);
+
+  // The next night adds its row to the nights kept; a night whose directory
+  // was removed leaves the list.
+  config.poll_date = "0105";
+  EXPECT_EQ(run(), kNightUnfinished) << out.str();
+  const std::string both = fake.read_file("night/index.html");
+  EXPECT_THAT(both, HasSubstr("href=\"19880104/index.html\""));
+  EXPECT_THAT(both, HasSubstr("href=\"19880105/index.html\""));
+  EXPECT_LT(both.find("19880104/index.html"), both.find("19880105/index.html"));
+  std::filesystem::remove_all(fake.path("night/19880104"));
+  config.poll_date = "0106";
+  EXPECT_EQ(run(), kNightUnfinished) << out.str();
+  EXPECT_THAT(fake.read_file("night/index.html"), Not(HasSubstr("19880104/index.html")));
+  EXPECT_THAT("\n" + fake.read_file("night/nights.txt"), Not(HasSubstr("\n19880104 ")));
 }
 
 TEST_F(Night, AReportThatCannotBeWrittenLeavesTheSummaryAndTheExitStatus) {
@@ -517,10 +545,10 @@ TEST_F(NightBooks, ACalendarLeftBehindIsClosedUpToTheTradingDayBeforeTheDayIsBoo
   EXPECT_THAT(out.str(), HasSubstr("no poll: 01-01-1988, 01-02-1988 (closed, nothing posted)"));
   EXPECT_THAT(fake.diagnostics.notices.at(0), HasSubstr("no poll 01-01-1988, 01-02-1988"));
   const std::string page = fake.read_file("night/19880104/store-01.html");
-  EXPECT_THAT(page, HasSubstr("data-figure=\"trading-day\">01-03-1988<"));
+  EXPECT_THAT(page, HasSubstr("data-figure=\"trading-day\">Sunday 1988-01-03<"));
   EXPECT_THAT(page,
               HasSubstr("data-figure=\"no-poll-days\">01-01-1988, 01-02-1988 (no poll: closed, nothing posted)<"));
-  EXPECT_THAT(fake.read_file("night/19880104/index.html"), HasSubstr("data-figure=\"trading-day\">01-03-1988<"));
+  EXPECT_THAT(fake.read_file("night/19880104/index.html"), HasSubstr("data-figure=\"trading-day\">Sunday 1988-01-03<"));
 }
 
 TEST_F(NightBooks, ANightStoppedInTheCatchUpGoesOnAndStillShowsTheSkippedDays) {
@@ -551,7 +579,7 @@ TEST_F(NightBooks, ACalendarOnTheTradingDayIsBookedAndClosedOnce) {
   calendar_at(3);
   EXPECT_EQ(run(), kNightFinished) << out.str();
   EXPECT_EQ(close_polls, (std::vector<std::string>{"0104"}));
-  EXPECT_THAT(out.str(), HasSubstr("Night of 01-04-1988, trading day 01-03-1988: 1 stores"));
+  EXPECT_THAT(out.str(), HasSubstr("Night of 01-04-1988, trading day 01-03-1988: 1 store,"));
   EXPECT_THAT(journal(), HasSubstr("night started: trading day 01-03-1988, stores 1, 1 line"));
   EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("no poll")));
 }

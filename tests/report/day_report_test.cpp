@@ -83,7 +83,7 @@ void expect_finite_svg(const std::string& page) {
 }
 
 const std::regex kStoreLinks("index\\.html");
-const std::regex kIndexLinks("store-[0-9]{2,}\\.html");
+const std::regex kIndexLinks("store-[0-9]{2,}\\.html|\\.\\./index\\.html");
 
 StoreReport store_with_day(int number) {
   StoreReport store;
@@ -198,9 +198,9 @@ TEST(DayReportStorePage, ShowsTheDaysFiguresMarked) {
       {"hour-08-labour-cost", "25.06"},
       {"hour-08-labour-percent", "25.0"},
       {"hour-12-net-sales", "1,200.25"},
-      {"hour-00-net-sales", "0.00"},
-      {"hour-00-labour-percent", "-"},
-      {"hour-23-transactions", "0"},
+      // Hours without sales or labour are folded into one row each run.
+      {"hour-00-net-sales", "(missing)"},
+      {"hour-23-transactions", "(missing)"},
       {"fin-12", "1,234.50"},
       {"fin-3", "-20.25"},
       {"item-7-plu", "1234.002"},
@@ -212,6 +212,8 @@ TEST(DayReportStorePage, ShowsTheDaysFiguresMarked) {
   };
   for (const auto& c : cases) EXPECT_EQ(figure(page, c.name), c.shown) << c.name;
   EXPECT_LT(page.find("item-7-name"), page.find("item-2-name")) << "items in the order given";
+  for (const char* run : {"00:00&ndash;07:59", "09:00&ndash;11:59", "13:00&ndash;23:59"})
+    EXPECT_NE(page.find(run), std::string::npos) << run;
   EXPECT_NE(page.find("1988-01-05"), std::string::npos);
   EXPECT_EQ(std::count(page.begin(), page.end(), '\n') > 0, true);
   EXPECT_NE(page.find("<title>Net sales and transactions by hour</title>"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "storefiles/instruction_file.h"
 #include "storefiles/mbf.h"
 #include "storefiles/poll_setup.h"
+#include "storefiles/pos_file.h"
 #include "storefiles/store_file.h"
 #include "storefiles/table_index.h"
 #include "support/memory_file_system.h"
@@ -77,6 +78,32 @@ class StoreDayFiles : public ::testing::Test {
     fs.set("data/KVDINDX.005", index);
   }
 
+  // A calendar from 1 January 1988 (4-4-5 weeks; week 2 runs from Friday the
+  // 8th) whose business day is `business`; day record r holds net sales
+  // 100·r, transactions 10·r and labour dollars 10·r up to that day.
+  void booked_calendar(int business) {
+    calendar::CalendarPlan plan;
+    plan.start = {1988, 1, 1};
+    plan.period_days = calendar::parse_period_list("4-4-5", 4);
+    plan.business_day = days::Date{1988, 1, business};
+    fs.set("data/KVDFIN.005", calendar::build_calendar(plan));
+    storefiles::FinFile fin(fs, "data/KVDFIN.005");
+    for (int r = 1; r <= business; ++r) {
+      auto day = fin.read(r);
+      day.set_field(1, 100.0 * r);
+      day.set_field(5, 10.0 * r);
+      day.set_field(27, 10.0 * r);
+      day.set_field(11, 7.5);
+      day.set_field(21, 100.0 * r + 7);
+      day.set_field(85, -0.5);
+      fin.write(r, day);
+    }
+  }
+  void pos(int record, const std::string& name, float count, double amount) {
+    storefiles::PosFile file(fs, "data/KVDPOS.005");
+    file.write(record, {name, count, amount});
+  }
+
   testing::MemoryFileSystem fs;
 };
 
@@ -129,6 +156,100 @@ TEST_F(StoreDayFiles, TheCalendarDayShowsThePostedFieldsByTheirDefinitions) {
   EXPECT_EQ(read_store_day(fs, kData, "005", "19880103").calendar_date, "");
   fs.set("data/KVDFIN.005", "");
   EXPECT_EQ(read_store_day(fs, kData, "005", "19880105").calendar_date, "");
+}
+
+TEST_F(StoreDayFiles, TheBooksGiveTheRegistersTotalsAndTheDayInItsSpans) {
+  booked_calendar(11);  // Monday the 11th
+  {
+    storefiles::DefinitionFile definitions(fs, "data/KVDDFINA.005");
+    definitions.ensure_created();
+    for (auto [field, sign] : {std::pair{1, 'D'}, std::pair{11, 'D'}, std::pair{21, ' '}}) {
+      auto d = definitions.read(field);
+      d.over_short_flag = 'Y';
+      d.over_short_sign = sign;
+      if (field == 21) d.name = "CASH";
+      definitions.write(field, d);
+    }
+    storefiles::InstructionFile instructions(fs, "data/KVDDFINB.005");
+    instructions.ensure_created();
+    instructions.write(1, {1, '+', 3, 'A', "          "});
+    instructions.write(2, {5, '+', 3, 'C', "          "});
+    instructions.write(3, {85, '+', 1, 'A', "          "});  // never posted: no group
+  }
+  pos(1, "GROSS 1", 212, 2611.2);
+  pos(2, "VOIDS 3", 0, 0);
+  pos(3, "NET SALES 2", 80, 1100);
+  const KeptDay day = read_store_day(fs, kData, "005", "19880112");
+  EXPECT_EQ(day.calendar_date, "19880111");
+  EXPECT_THAT(day.pos_totals,
+              ElementsAre(PosLine{1, "GROSS 1", 212, 2611.2, {}}, PosLine{3, "NET SALES 2", 80, 1100, {1, 5}}));
+  EXPECT_THAT(day.over_short_parts,
+              ElementsAre(CheckPart{1, "NET SALES", true, 1100}, CheckPart{11, "SALES TAX", true, 7.5},
+                          CheckPart{21, "CASH", false, 1107}));
+  const DayContext& c = day.context;
+  EXPECT_EQ(c.period_number, 1);
+  EXPECT_EQ(c.week_number, 2);
+  EXPECT_EQ(c.day, (SpanFigures{1100, 110, 110, 0, 1}));
+  EXPECT_EQ(c.last_week_date, "19880104");
+  EXPECT_EQ(c.last_week, (SpanFigures{400, 40, 40, 0, 1}));
+  EXPECT_EQ(c.week, (SpanFigures{3800, 380, 380, 0, 4}));     // Friday the 8th to Monday
+  EXPECT_EQ(c.period, (SpanFigures{6600, 660, 660, 0, 11}));  // from the year start
+  EXPECT_EQ(c.year, c.period);
+  ASSERT_GE(day.period_days.size(), 28u);
+  EXPECT_EQ(day.period_days[0], (PeriodDay{"19880101", 100, 10}));
+  EXPECT_EQ(day.period_days[10], (PeriodDay{"19880111", 1100, 110}));
+  EXPECT_EQ(day.period_days[11], (PeriodDay{"19880112", std::nullopt, std::nullopt}));
+
+  // The first week of the year has no last week; a field the definitions
+  // do not name has no figure.
+  booked_calendar(4);
+  {
+    storefiles::DefinitionFile definitions(fs, "data/KVDDFINA.005");
+    auto d = definitions.read(27);
+    d.name = "CREW PAY";
+    definitions.write(27, d);
+  }
+  const KeptDay early = read_store_day(fs, kData, "005", "19880105");
+  EXPECT_EQ(early.context.last_week_date, "");
+  EXPECT_FALSE(early.context.last_week);
+  ASSERT_TRUE(early.context.week);
+  EXPECT_EQ(*early.context.week, (SpanFigures{1000, 100, std::nullopt, 0, 4}));
+}
+
+TEST_F(StoreDayFiles, LabourIsTheRegistersTimeAtThePayrollsRates) {
+  // Table 33 in its short layout: employee number field at 3-12, job codes
+  // at 13-18, hours and minutes at 19-30, the name from 31.
+  std::string index;
+  for (int t = 0; t <= 80; ++t) {
+    storefiles::TableEntry e;
+    e.table = static_cast<float>(t);
+    if (t == 33) {
+      e.record_count = 3;
+      e.record_length = 25;
+      e.byte_count = 75;
+    }
+    index += storefiles::format_index_record(e);
+  }
+  fs.set("data/KVDINDX.005", index);
+  const std::string name(20, '0');
+  fs.set("data/dat033.005", "0112-345678X103000043001000000" + name +      // 4.5 h on 10, 1 h on 30
+                                "02  00000070200000021500000000" + name +  // 2.25 h on 20
+                                "030000000009100000000000000000" + name);  // no time: left out
+  auto payroll = storefiles::select_store_file(fs, 2, kData, "005");
+  for (auto [record, number, who, rates] : {std::tuple{1, "001234567", "SMITH", std::array<float, 3>{6.5f, 8.75f, 0}},
+                                            std::tuple{2, "000000000", "", std::array<float, 3>{}},
+                                            std::tuple{3, "000000007", "LEE", std::array<float, 3>{4.25f, 0, 0}}}) {
+    payroll.clear();
+    payroll.set_text(1, who);
+    payroll.set_text(2, number);
+    for (int j = 0; j < 3; ++j) payroll.set_single(6 + j, rates[static_cast<std::size_t>(j)]);
+    payroll.write(record);
+  }
+  const KeptDay day = read_store_day(fs, kData, "005", "19880105");
+  EXPECT_THAT(day.labour_by_employee, ElementsAre(LabourLine{"1234567", "SMITH", 5.5, 4.5 * 6.5 + 8.75},
+                                                  LabourLine{"7", "LEE", 2.25, 2.25 * 4.25}));
+  EXPECT_THAT(day.labour_by_job, ElementsAre(LabourLine{"10", "", 4.5, 4.5 * 6.5},
+                                             LabourLine{"20", "", 2.25, 2.25 * 4.25}, LabourLine{"30", "", 1, 8.75}));
 }
 
 TEST_F(StoreDayFiles, ExceptionsAreTakenFromTheConversionsFiles) {
@@ -185,6 +306,17 @@ TEST(StoreDayFile, KeepsEveryFigureAndNameExactly) {
   day.financial_fields = {{1, "NET SALES", 2598.7000000000003}, {60, "undefined", 1e-9}};
   day.unknown_plus = {{" 4711 ", "BIG, \"ONE\"", " 12.5 ", " 3 "}, {"", "odd line", "", ""}};
   day.inventory_exceptions = {"INVT     7 BUNS  contains invalid posting data...  beg=  -12"};
+  day.pos_totals = {{3, "GROSS 1", 212, 2611.2000000000003, {1, 11}}, {9, "", -1, -0.5, {}}};
+  day.over_short_parts = {{1, "NET SALES", true, 2598.7}, {21, "CASH 4", false, 2290.1}};
+  day.context.day = SpanFigures{2598.7, 212, std::nullopt, 40.25, 1};
+  day.context.last_week_date = "19871228";
+  day.context.last_week = SpanFigures{};
+  day.context.year = SpanFigures{1e7, 1e5, 1e6, 1e4, 300};
+  day.context.period_number = 3;
+  day.context.week_number = -2;
+  day.period_days = {{"19880104", 2598.7, std::nullopt}, {"19880105", std::nullopt, std::nullopt}};
+  day.labour_by_job = {{"10", "", 6.25, 40.625}};
+  day.labour_by_employee = {{"123456789", "MC DONALD %1", 4.1, 0}};
   const std::string text = format_kept_day(day);
   const auto back = parse_kept_day(text);
   ASSERT_TRUE(back) << text;

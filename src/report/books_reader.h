@@ -1,0 +1,22 @@
+// The store's books for the manager's page: the POS totals of the day with
+// the fields they post into, what cash over/short checks, and the day set
+// in its week, period and year of the financial calendar.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files/files.h"
+#include "report/day_report.h"
+
+namespace kv::night {
+
+// Every POS total with a count or an amount, in the file's order.
+void read_pos_totals(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, KeptDay& day);
+
+// The context of the calendar day `business_record` of KVDFIN (the day the
+// posting wrote), the period's days and the over/short parts.
+void read_books_context(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
+                        std::int64_t business_record, KeptDay& day);
+
+}  // namespace kv::night

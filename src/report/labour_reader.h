@@ -1,0 +1,16 @@
+// The day's labour by job code and by employee: the time of each employee
+// on each of up to three job codes as the register handed it over (its
+// employee table, the day the conversion added into the payroll file), at
+// the hourly rates the payroll file holds for the employee.
+#pragma once
+
+#include <string>
+
+#include "platform/files/files.h"
+#include "report/day_report.h"
+
+namespace kv::night {
+
+void read_labour(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, KeptDay& day);
+
+}  // namespace kv::night

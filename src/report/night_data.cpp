@@ -1,0 +1,123 @@
+// The pages' figures for a spreadsheet: every data-figure marker of the
+// night's pages, read off the pages themselves so that the files can never
+// say other than the pages do.
+#include <cstdio>
+#include <regex>
+#include <utility>
+#include <vector>
+
+#include "report/day_report.h"
+
+namespace kv::night {
+namespace {
+
+struct PageFigures {
+  std::string page;
+  std::vector<std::pair<std::string, std::string>> figures;  // name, text as shown
+};
+
+std::string unescaped_html(const std::string& text) {
+  static const std::pair<const char*, const char*> kEntities[] = {
+      {"&amp;", "&"}, {"&lt;", "<"},   {"&gt;", ">"},         {"&quot;", "\""},
+      {"&#39;", "'"}, {"&nbsp;", " "}, {"&ndash;", "\u2013"}, {"&minus;", "-"}};
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    bool replaced = false;
+    if (text[i] == '&') {
+      for (const auto& [entity, plain] : kEntities) {
+        if (text.compare(i, std::char_traits<char>::length(entity), entity) == 0) {
+          out += plain;
+          i += std::char_traits<char>::length(entity);
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
+
+PageFigures figures_of(const std::string& page, const std::string& html) {
+  PageFigures out{page, {}};
+  static const std::regex marker(R"re(data-figure="([^"]+)">([^<]*)<)re");
+  for (std::sregex_iterator it(html.begin(), html.end(), marker), end; it != end; ++it)
+    out.figures.emplace_back(unescaped_html((*it)[1]), unescaped_html((*it)[2]));
+  return out;
+}
+
+std::vector<PageFigures> all_figures(const NightReport& night) {
+  std::vector<PageFigures> pages;
+  pages.push_back(figures_of("index.html", index_page(night)));
+  for (const auto& store : night.stores)
+    pages.push_back(figures_of(store_page_name(store.store), store_page(night, store)));
+  return pages;
+}
+
+// The figure as a number ("1,300.50" is 1300.50, "+5.2" is 5.2); empty for
+// a text that is no number ("-", a date, a name).
+std::string value_of(const std::string& shown) {
+  std::string plain;
+  for (char c : shown)
+    if (c != ',') plain += c;
+  if (!plain.empty() && plain[0] == '+') plain.erase(0, 1);
+  static const std::regex number(R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?)");
+  return std::regex_match(plain, number) ? plain : "";
+}
+
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string csv_cell(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string night_json(const NightReport& night) {
+  std::string json = "{\n  \"night\": " + json_string(night.date) +
+                     ",\n  \"trading_day\": " + json_string(trading_day(night)) + ",\n  \"pages\": [";
+  const auto pages = all_figures(night);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    json += std::string(p ? "," : "") + "\n    {\"page\": " + json_string(pages[p].page) + ", \"figures\": {";
+    for (std::size_t f = 0; f < pages[p].figures.size(); ++f) {
+      const auto& [name, shown] = pages[p].figures[f];
+      const std::string value = value_of(shown);
+      json += std::string(f ? "," : "") + "\n      " + json_string(name) + ": {\"shown\": " + json_string(shown) +
+              ", \"value\": " + (value.empty() ? "null" : value) + "}";
+    }
+    json += "\n    }}";
+  }
+  return json + "\n  ]\n}\n";
+}
+
+std::string night_csv(const NightReport& night) {
+  std::string csv = "night,trading_day,page,figure,shown,value\n";
+  const std::string head = csv_cell(night.date) + "," + csv_cell(trading_day(night)) + ",";
+  for (const auto& page : all_figures(night))
+    for (const auto& [name, shown] : page.figures)
+      csv += head + csv_cell(page.page) + "," + csv_cell(name) + "," + csv_cell(shown) + "," + value_of(shown) + "\n";
+  return csv;
+}
+
+}  // namespace kv::night
