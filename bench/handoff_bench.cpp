@@ -3,7 +3,9 @@
 // control to kv0vp, against kv0vp started directly plus a static program
 // that does nothing (the least a hand-off can cost: one more program
 // started). A round's ratio is the first over the second; the run reports
-// their min, median and max. The single starts follow for reference.
+// their min, median and max, and cpu_median compares the children's
+// processor time (the median of each half). The single starts follow for
+// reference.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
