@@ -6,11 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -166,39 +164,39 @@ int in_child(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// In a user namespace of its own a process sets its own limit of kernel
-// notice channels: none plays a system where every one is taken (EMFILE).
-bool without_notice_channels() {
+// In a user namespace of its own a process sets its own limits of kernel
+// notices: none left plays a system where every notice channel (EMFILE) or
+// every watch (ENOSPC) is taken.
+bool without_notices(const char* limit) {
   const std::string map = "0 " + std::to_string(::getuid()) + " 1";
   if (::unshare(CLONE_NEWUSER) != 0) return false;
-  auto write = [](const char* path, const std::string& text) {
-    const int fd = ::open(path, O_WRONLY);
+  auto write = [](const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
     const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (fd >= 0) ::close(fd);
     return ok;
   };
-  if (!write("/proc/self/uid_map", map) || !write("/proc/sys/user/max_inotify_instances", "0")) return false;
-  const int fd = ::inotify_init1(IN_CLOEXEC);
-  if (fd >= 0) ::close(fd);
-  return fd < 0 && errno == EMFILE;
+  return write("/proc/self/uid_map", map) && write(std::string("/proc/sys/user/") + limit, "0");
 }
 
 TEST(KeptNamesOfAJob, StillFindOtherProgramsNamesWhenNoNoticesCanCome) {
-  testing::FakeEnv fake;
-  fake.write_file("early.txt", "");
-  const int status = in_child([&] {
-    if (!without_notice_channels()) return 77;
-    int listings = 0;
-    DirectoryNames kept(std::make_unique<CountingSource>(listings, true));
-    if (kept.resolve(fake.path("EARLY.TXT")) != fake.path("early.txt")) return 1;
-    if (kept.resolve(fake.path("LATE.TXT")) != fake.path("LATE.TXT")) return 2;
-    in_another_process([&] { make_file(fake.path("late.txt")); });
-    if (kept.resolve(fake.path("LATE.TXT")) != fake.path("late.txt")) return 3;
-    // The first read, then one for each of the two misses.
-    return listings == 3 ? 0 : 4;
-  });
-  if (status == 77) GTEST_SKIP() << "no user namespace to set the notice limit in";
-  EXPECT_EQ(status, 0);
+  for (const char* limit : {"max_inotify_instances", "max_inotify_watches"}) {
+    testing::FakeEnv fake;
+    fake.write_file("early.txt", "");
+    const int status = in_child([&] {
+      if (!without_notices(limit)) return 77;
+      int listings = 0;
+      DirectoryNames kept(std::make_unique<CountingSource>(listings, true));
+      if (kept.resolve(fake.path("EARLY.TXT")) != fake.path("early.txt")) return 1;
+      if (kept.resolve(fake.path("LATE.TXT")) != fake.path("LATE.TXT")) return 2;
+      in_another_process([&] { make_file(fake.path("late.txt")); });
+      if (kept.resolve(fake.path("LATE.TXT")) != fake.path("late.txt")) return 3;
+      // The first read, then one for each of the two misses.
+      return listings == 3 ? 0 : 4;
+    });
+    if (status == 77) GTEST_SKIP() << "no user namespace to set the notice limits in";
+    EXPECT_EQ(status, 0) << limit;
+  }
 }
 
 // A job hands on by exec: nothing the file system opens may be left open in
