@@ -99,7 +99,11 @@ TEST_F(NightPolls, AListKeptInEntries1To5IsASetUpFaultOnTheSecondNight) {
   EXPECT_EQ(count_of(night2, "Successful!!!"), 0) << night2;
   EXPECT_EQ(count_of(night2, "Polling Table"), 0) << night2;
   EXPECT_THAT(site.file("night/19880105/store-01.out"), HasSubstr(cause));  // the poller's standard error
-  EXPECT_THAT(site.file("night/19880105/summary.txt"), HasSubstr("not finished"));
+  // The cause reaches the summary's row and the pages.
+  EXPECT_THAT(site.file("night/19880105/summary.txt"),
+              HasSubstr("not finished: poll failed: No tables to poll: " + cause + " (line 1 of the night's lines"));
+  EXPECT_THAT(site.file("night/19880105/store-01.html"), HasSubstr(cause));
+  EXPECT_THAT(site.file("night/19880105/index.html"), HasSubstr(cause));
   // Nothing converted or posted again: the store's files are the first night's.
   EXPECT_EQ(site.store_files(), files_after_first);
   EXPECT_EQ(site.file("jobs.txt"), "kv0int 1\nkv0close 1\n");
