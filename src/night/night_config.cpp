@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <sstream>
 
 #include "base/date_digits.h"
@@ -15,6 +16,13 @@ std::string trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return "";
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// A line or value of the file as a fault shows it: at most 100 bytes, so
+// that a file that is not text gives short lines.
+constexpr std::size_t kShownBytes = 100;
+std::string shown(const std::string& text) {
+  return text.size() <= kShownBytes ? text : text.substr(0, kShownBytes) + "...";
 }
 
 std::vector<std::string> words(const std::string& text) {
@@ -109,7 +117,7 @@ void set(NightConfig& config, const std::string& key, const std::string& value) 
   } else if (key == "job_limit") {
     config.job_limit = seconds(key, value);
   } else {
-    throw Refused{"unknown setting " + key,
+    throw Refused{"unknown setting " + shown(key),
                   "use block, stores, jobs, lines, store_lines, day_ends, poll_date, year_text, night_dir, second_call, "
                   "poll_limit or job_limit"};
   }
@@ -131,13 +139,31 @@ std::string fault_text(const SettingFault& f) {
   if (!f.key.empty()) out += f.key + " = " + f.value + ": ";
   out += f.problem;
   if (!f.instead.empty()) out += "; " + f.instead;
-  return out;
+  // One line on a terminal whatever the file holds: control bytes are
+  // shown, never sent.
+  std::string line;
+  for (const char c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      line += c;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      line += hex;
+    }
+  }
+  return line;
 }
 
 NightSettings read_night_settings(const std::string& text, const std::string& file) {
   NightSettings out;
   NightConfig& config = out.config;
   config.file = file;
+  if (text.find('\0') != std::string::npos) {
+    out.faults.push_back({file, 0, "", "", "holds NUL bytes: it is not a text file",
+                          "give --config a text file of key = value lines (see demo/night.conf)"});
+    return out;
+  }
   std::istringstream in(text);
   int number = 0;
   for (std::string line; std::getline(in, line);) {
@@ -146,7 +172,7 @@ NightSettings read_night_settings(const std::string& text, const std::string& fi
     if (line.empty() || line[0] == '#') continue;
     const auto eq = line.find('=');
     if (eq == std::string::npos) {
-      out.faults.push_back({file, number, "", "", "no '=' in \"" + line + "\"", "write key = value"});
+      out.faults.push_back({file, number, "", "", "no '=' in \"" + shown(line) + "\"", "write key = value"});
       continue;
     }
     const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
@@ -154,7 +180,7 @@ NightSettings read_night_settings(const std::string& text, const std::string& fi
       set(config, key, value);
       config.given[key] = {number, value};
     } catch (const Refused& r) {
-      out.faults.push_back({file, number, key, value, r.problem, r.instead});
+      out.faults.push_back({file, number, shown(key), shown(value), r.problem, r.instead});
     }
   }
   const std::size_t lines = std::max<std::size_t>(config.lines.size(), 1);

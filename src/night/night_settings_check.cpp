@@ -84,10 +84,11 @@ class Check {
         return false;
       }
       case platform::FileKind::Directory:
-        fault("block", path + " is a directory, not a block file", make);
+        fault("block", path + " is a directory, not a block file", "set block = the installation's block file");
         return false;
       case platform::FileKind::Other:
-        fault("block", path + " is a device or other special file, not a block file", make);
+        fault("block", path + " is a device or other special file, not a block file",
+              "set block = the installation's block file");
         return false;
       case platform::FileKind::Regular:
         break;

@@ -44,20 +44,22 @@ std::string night_summary(const NightConfig& config, const std::vector<StoreNigh
                     count_text(static_cast<int>(stores.size()), "store") + ", " + std::to_string(finished) +
                     " finished, " +
                     std::to_string(static_cast<int>(stores.size()) - finished) + " not finished\n";
+  // The columns go through a buffer; the night's text, as long as its
+  // cause, is added after it whole.
   char row[256];
-  std::snprintf(row, sizeof row, "%5s %-4s %-4s %-5s %6s %12s %7s %8s %10s %-5s %s\n", "store", "ext", "poll", "calls",
-                "tables", "net sales", "trans", "lab hrs", "lab cost", "close", "night");
-  out += row;
+  std::snprintf(row, sizeof row, "%5s %-4s %-4s %-5s %6s %12s %7s %8s %10s %-5s ", "store", "ext", "poll", "calls",
+                "tables", "net sales", "trans", "lab hrs", "lab cost", "close");
+  out += row + std::string("night\n");
   for (const auto& s : stores) {
     const bool f = s.has_figures;
-    std::snprintf(row, sizeof row, "%5d %-4s %-4s %-5s %6s %12s %7s %8s %10s %-5s %s\n", s.store, s.ext.c_str(),
+    std::snprintf(row, sizeof row, "%5d %-4s %-4s %-5s %6s %12s %7s %8s %10s %-5s ", s.store, s.ext.c_str(),
                   s.poll_result.empty() ? "-" : s.poll_result.c_str(), calls_text(s.calls).c_str(),
                   s.calls ? std::to_string(s.figures.tables).c_str() : "-",
                   f ? money(s.figures.net_sales).c_str() : "-",
                   f ? std::to_string(static_cast<long>(s.figures.transactions)).c_str() : "-",
                   f ? money(s.figures.labour_hours).c_str() : "-", f ? money(s.figures.labour_cost).c_str() : "-",
-                  s.closed ? "done" : "-", store_state_text(config, s).c_str());
-    out += row;
+                  s.closed ? "done" : "-");
+    out += row + store_state_text(config, s) + "\n";
     if (!s.no_poll_days.empty()) out += "      no poll: " + no_poll_list(s) + " (closed, nothing posted)\n";
   }
   return out;

@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "base/number_style.h"
+#include "storefiles/store_path.h"
 
 namespace kv::poller {
 
 void CommLog::open(const std::string& path, platform::PathMode mode) {
-  statements_.stmt(700, [&] { writer_ = fs_.open_append(path, mode); });
+  statements_.stmt(700, [&] {
+    storefiles::refuse_unplain_store_file(fs_, path, mode);
+    writer_ = fs_.open_append(path, mode);
+  });
 }
 
 void CommLog::write(std::string_view text) {

@@ -116,6 +116,7 @@ void PollerJob::open_poll_files() {
   const std::string index_path = store_path("KVDINDX");
   const std::string setup_path = store_path("KVD055");
   stmt(200, [&] {
+    for (const std::string& path : {index_path, setup_path}) storefiles::refuse_unplain_store_file(fs(), path);
     index_ = fs().open_records(index_path, storefiles::kIndexRecordLength);
     // An index without its 81 records as the poller writes them (cut short,
     // or written by something else) would skip tables as empty or ask for

@@ -7,6 +7,7 @@
 #include "base/picture.h"
 #include "poller/poll_files.h"
 #include "poller/poll_screen.h"
+#include "storefiles/store_path.h"
 #include "storefiles/table_index.h"
 #include "wire/framing.h"
 
@@ -23,7 +24,10 @@ class RegisterDialogue::TableFile {
   void start() {
     writer_.reset();
     content_.clear();
-    statements_.stmt(3110, [&] { writer_ = fs_.open_output(path_); });
+    statements_.stmt(3110, [&] {
+      storefiles::refuse_unplain_store_file(fs_, path_);
+      writer_ = fs_.open_output(path_);
+    });
   }
   // False, and nothing written, when the data would take the table past its
   // most.

@@ -81,10 +81,21 @@ int run_night_command(const NightCommand& command) {
   auto clock = platform::make_system_clock(start);
   night::NightSettings settings;
   try {
-    if (platform::file_kind(config_path) != platform::FileKind::Regular) {
-      platform::standard_error() << "kv0dque: no night settings file " << config_path
-                << " (a text file of key = value lines, see demo/night.conf)\n";
-      return night::kNightBadSettings;
+    switch (platform::file_kind(config_path)) {
+      case platform::FileKind::Regular:
+        break;
+      case platform::FileKind::Missing:
+        platform::standard_error() << "kv0dque: no night settings file " << config_path
+                  << " (a text file of key = value lines, see demo/night.conf)\n";
+        return night::kNightBadSettings;
+      case platform::FileKind::Directory:
+      case platform::FileKind::Other:
+        // Never opened: a FIFO would hold the night up, a device feed it
+        // without end.
+        platform::standard_error() << "kv0dque: " << config_path
+                  << " is not a night settings file: give --config a text file of key = value lines (see "
+                     "demo/night.conf)\n";
+        return night::kNightBadSettings;
     }
     auto text = fs->read_file(config_path, platform::PathMode::Exact);
     settings = night::read_night_settings(text ? *text : "", config_path);

@@ -11,4 +11,18 @@ std::string store_file_path(const std::string& data_dir, const std::string& stem
   return data_dir + stem + "." + ext;
 }
 
+void refuse_unplain_store_file(platform::FileSystem& fs, const std::string& path, platform::PathMode mode) {
+  switch (fs.kind(path, mode)) {
+    case platform::FileSystem::Kind::Link:
+      throw RunError(kPathFileAccessError, fs.resolve(path, mode) +
+                                               " is a symbolic link: a store file must be a plain file in the data "
+                                               "directory (put the file itself in place of the link)");
+    case platform::FileSystem::Kind::Other:
+      throw RunError(kPathFileAccessError, fs.resolve(path, mode) + " is not a regular file");
+    case platform::FileSystem::Kind::Missing:
+    case platform::FileSystem::Kind::Regular:
+      break;
+  }
+}
+
 }  // namespace kv::storefiles

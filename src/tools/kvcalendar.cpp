@@ -8,6 +8,7 @@
 #include "base/run_error.h"
 #include "calendar/calendar_builder.h"
 #include "frame/command_line.h"
+#include "storefiles/store_path.h"
 
 namespace kv::tools {
 
@@ -85,6 +86,7 @@ int run_kvcalendar(platform::FileSystem& fs, const std::vector<std::string>& arg
   try {
     calendar::CalendarSummary summary;
     const std::string bytes = calendar::build_calendar(plan, &summary);
+    storefiles::refuse_unplain_store_file(fs, file, platform::PathMode::Exact);
     if (!replace && fs.size(file, platform::PathMode::Exact) > 0) {
       err << "kvcalendar: " << file << " exists; --replace writes over it\n";
       return 1;

@@ -179,6 +179,7 @@ int run_kvfinsetup(platform::FileSystem& fs, const std::vector<std::string>& arg
     }
     const std::string a_path = storefiles::store_file_path(data_dir, "KVDDFINA", ext);
     const std::string b_path = storefiles::store_file_path(data_dir, "KVDDFINB", ext);
+    for (const std::string& path : {a_path, b_path}) storefiles::refuse_unplain_store_file(fs, path);
     fs.replace_file(a_path, definitions);
     fs.replace_file(b_path, instructions);
     out << fs.resolve(a_path) << ": " << setup.definitions.size() << " field definitions\n"

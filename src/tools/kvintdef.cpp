@@ -235,6 +235,7 @@ int run_kvintdef(platform::FileSystem& fs, const std::vector<std::string>& args,
           d, bytes.data() + static_cast<std::size_t>(r - 1) * storefiles::kInternalDefinitionLength);
     }
     const std::string target = storefiles::store_file_path(data_dir, storefiles::kInternalDefinitionStem, ext);
+    storefiles::refuse_unplain_store_file(fs, target);
     fs.replace_file(target, bytes);
     out << fs.resolve(target) << ": " << totals.size() << " internal totals in " << records << " records\n";
     return 0;

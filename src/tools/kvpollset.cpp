@@ -11,6 +11,7 @@
 namespace kv::tools {
 
 void write_poll_setup(platform::FileSystem& fs, const std::string& path, const std::vector<int>& tables, int selector) {
+  storefiles::refuse_unplain_store_file(fs, path);
   auto file = fs.open_records(path, kPollSetupRecordLength);
   std::string records(5 * kPollSetupRecordLength, ' ');
   if (file->record_count() >= 5) file->read_many(1, 5, records.data());  // keep what the menu keeps there
@@ -32,7 +33,8 @@ int run_kvpollset(platform::FileSystem& fs, const std::vector<std::string>& args
   static constexpr platform::ProgramTexts kTexts{
       "kvpollset", "--data-dir DIR --ext EXT [--selector N] TABLE...",
       "Writes the store's poll set-up file KVD055: the poll list (up to 34 table numbers; 99 = end-of-day,\n"
-      "- = empty entry) and the transaction-count selector 1-4 (default 1).\n"};
+      "- = empty entry) and the transaction-count selector 1-4 (default 1). Entries 1-15 are fetched only\n"
+      "by a call that builds the table index: a night's tables go in entries 16-34, after 15 \"-\".\n"};
   static constexpr platform::OptionSpec kOptions[] = {
       {"data-dir", 'd', "DIR", "the store's data directory (with or without a trailing /)"},
       {"ext", 'e', "EXT", "the store extension (\"005\")"},

@@ -99,10 +99,37 @@ TEST_F(NightPolls, AListKeptInEntries1To5IsASetUpFaultOnTheSecondNight) {
   EXPECT_EQ(count_of(night2, "Successful!!!"), 0) << night2;
   EXPECT_EQ(count_of(night2, "Polling Table"), 0) << night2;
   EXPECT_THAT(site.file("night/19880105/store-01.out"), HasSubstr(cause));  // the poller's standard error
-  EXPECT_THAT(site.file("night/19880105/summary.txt"), HasSubstr("not finished"));
+  // The cause reaches the summary's row and the pages.
+  EXPECT_THAT(site.file("night/19880105/summary.txt"),
+              HasSubstr("not finished: poll failed: No tables to poll: " + cause + " (line 1 of the night's lines"));
+  EXPECT_THAT(site.file("night/19880105/store-01.html"), HasSubstr(cause));
+  EXPECT_THAT(site.file("night/19880105/index.html"), HasSubstr(cause));
   // Nothing converted or posted again: the store's files are the first night's.
   EXPECT_EQ(site.store_files(), files_after_first);
   EXPECT_EQ(site.file("jobs.txt"), "kv0int 1\nkv0close 1\n");
+}
+
+// A poll list whose tables the register does not have: the call gets none
+// of them, the conversion finds nothing of this day's poll, and the store is
+// not finished, with the conversion's cause in its row.
+TEST_F(NightPolls, AStoreWhoseNightReceivedNoTableIsNotFinished) {
+  Installation site(fake.path("site/"));
+  site.add_store(1);
+  std::vector<std::string> set{bin_path("kvpollset"), "--data-dir", site.root() + "data/", "--ext", "001"};
+  set.insert(set.end(), 15, "-");
+  set.insert(set.end(), {"70", "71"});
+  ASSERT_EQ(testing::run_process(set, site.root()).status, 0);
+  testing::RegsimServer line(fake.dir(), "line1", register_options());
+  site.write_settings({line.url()});
+
+  const auto night = site.run_night();
+  EXPECT_EQ(night.status, 1) << night.out << night.err;
+  const std::string summary = site.file("night/19880104/summary.txt");
+  EXPECT_THAT(summary, HasSubstr("0 finished, 1 not finished")) << summary;
+  EXPECT_THAT(summary, HasSubstr("not finished: ")) << summary;
+  EXPECT_THAT(summary, HasSubstr("received none of store 001")) << summary;
+  EXPECT_THAT(site.file("night/19880104/store-01.html"), HasSubstr("received none of store 001"));
+  EXPECT_FALSE(site.store_files().count("KVDNIGHT.001"));
 }
 
 // A site of two stores on two lines whose block holds the flags the night

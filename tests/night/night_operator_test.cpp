@@ -89,11 +89,17 @@ TEST_F(Operator, EveryBadSettingIsOneLineOnStandardErrorAndNothingRuns) {
       {"job", "jobs = KV0PNCR3 KV0DNRC3\n", "jobs = KV0PNCR3 KV0DNRC3: program KV0DNRC3 not found in "},
       {"device", "lines = ttyS0\n", "lines = ttyS0: not a port: ttyS0; write device paths"},
       {"url", "lines = rfc2217://10.0.0.5\n", "not a port: rfc2217://10.0.0.5"},
-      {"zero", "block = /dev/zero\n", "block = /dev/zero: /dev/zero is a device or other special file"},
+      {"zero", "block = /dev/zero\n",
+       "block = /dev/zero: /dev/zero is a device or other special file, not a block file; set block = the "
+       "installation's block file"},
       {"dir", "block = " + fake.path("adirectory") + "\n", "is a directory, not a block file"},
       {"missing", "block = " + fake.path("NOBLOCK") + "\n",
        "no block file " + fake.path("NOBLOCK") + " in " + fake.dir() + "; make one with: kvblock --file"},
       {"unknown", "colour = blue\n", "night.conf:4: colour = blue: unknown setting colour"},
+      // A file that is not text still gives one short line a terminal shows.
+      {"control bytes", "colour\x1B[2J = blue\n", "colour\\x1B[2J = blue: unknown setting colour\\x1B[2J; use"},
+      {"long line", std::string(300, 'z') + "\n", "no '=' in \"" + std::string(100, 'z') + "...\"; write key"},
+      {"NUL bytes", std::string("x\0y\n", 4), "night.conf: holds NUL bytes: it is not a text file; give --config"},
   };
   processes.missing_programs = {"kv0dnrc3"};
   for (const auto& c : cases) {

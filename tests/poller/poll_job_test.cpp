@@ -2,6 +2,9 @@
 // simulated register, the files, the log, the marks and the hand-off.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "poll_fixture.h"
 #include "poller/poll_screen.h"
@@ -627,6 +630,24 @@ TEST_F(Poll, OtherRunTimeErrorFailsThePollAtOnce) {
   EXPECT_EQ(last_log_line(), kFailure);
   EXPECT_LT(fake.clock.monotonic() - start, 10);
   EXPECT_EQ(wire().find("S000"), std::string::npos);
+}
+
+// A link planted in place of a table file, the table index or the call's
+// log fails the call; nothing goes through it to the file it names.
+TEST_F(Poll, ALinkInPlaceOfAStoreFileFailsTheCallAndIsNotWrittenThrough) {
+  for (const char* name : {"DAT016.001", "KVDINDX.001", "KVDCOMX"}) {
+    SCOPED_TRACE(name);
+    add_table(16, 10);
+    write_index();
+    set_poll_list({{16, 16}});
+    fake.write_file("outside", "outside");
+    std::remove(fake.path(name).c_str());
+    ASSERT_EQ(::symlink(fake.path("outside").c_str(), fake.path(name).c_str()), 0);
+    run();
+    EXPECT_EQ(block.poll_result, "N");
+    EXPECT_EQ(fake.read_file("outside"), "outside");
+    std::remove(fake.path(name).c_str());
+  }
 }
 
 TEST_F(Poll, AFailedCallSaysWhyOnItsDiagnostics) {
