@@ -23,7 +23,7 @@ class FileLocks : public Locks {
  public:
   std::unique_ptr<HeldLock> try_lock(const std::string& path) override {
     if (path.find('\0') != std::string::npos) throw RunError(kBadFileName, "lock file name holds a NUL");
-    Fd fd(open_retrying(path, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK));
+    Fd fd(open_retrying(path, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!fd) throw_os_error(errno, path);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) throw_os_error(errno, path);

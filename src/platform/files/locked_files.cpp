@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/run_error.h"
 #include "platform/clock/monotonic.h"
 #include "platform/os_error.h"
 #include "platform/posix_io.h"
@@ -53,9 +55,15 @@ void make_directories(const std::string& path) {
 std::unique_ptr<HeldLock> take_lock(const std::string& path, double wait_seconds) {
   // No O_CLOEXEC: the children keep the lock with them.
   int fd;
-  do fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+  // Never through a link or onto a FIFO: the lock is a file of our own.
+  do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) throw_os_error(errno, path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw RunError(kPathFileAccessError, path + " is not a regular file");
+  }
   const double until = monotonic_seconds() + wait_seconds;
   for (;;) {
     if (flock_retrying(fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<FlockHold>(fd);

@@ -1,6 +1,7 @@
 #include "platform/serial/port_lock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -51,11 +52,16 @@ Fd lock_network_port(const std::string& lock_dir, const std::string& host, const
   if (dir.back() != '/') dir.push_back('/');
   const std::string path = dir + network_lock_name(host, port);
   const std::string what = "network serial port " + host + ":" + port;
-  Fd fd(open_retrying(path, O_RDWR | O_CREAT, 0666));
+  // Never through a link: in a shared /tmp anyone could plant one, and the
+  // holder's process number is written into the file.
+  Fd fd(open_retrying(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666));
   // Another user's lock file: a read-only descriptor locks as well.
-  if (!fd && errno == EACCES) fd = Fd(open_retrying(path, O_RDONLY));
+  if (!fd && errno == EACCES) fd = Fd(open_retrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
   if (!fd)
     throw RunError(kDeviceUnavailable, what + ": cannot open the lock file " + path + ": " + std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw RunError(kDeviceUnavailable, what + ": the lock file " + path + " is not a regular file");
   if (!try_lock(fd.get())) {
     if (errno != EWOULDBLOCK)
       throw RunError(kDeviceUnavailable, what + ": cannot lock " + path + ": " + std::strerror(errno));
