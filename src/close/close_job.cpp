@@ -89,15 +89,14 @@ double CloseJob::queued_today(double system_today) const {
 }
 
 calendar::PostingDates CloseJob::load_store_calendar() {
-  if (interactive_) return calendar::load_calendar(*this, env(), block(), store_ext_);
+  if (interactive_) return calendar::load_calendar(*this, env(), block(), store_ext_, *files_);
   // Queued: a calendar that cannot be used is this store's error; it must
   // not end the night's queue in the menu.
   const auto today = days::parse_system_date(date_text());
   if (!today) throw RunError(kIllegalFunctionCall, "system date " + date_text());
   calendar::CalendarLoad load;
   {
-    auto file = fs().open_records(storefiles::store_file_path(block().data_dir, "KVDFIN", store_ext_),
-                                  storefiles::kFinRecordLength);
+    auto file = records("KVDFIN", storefiles::kFinRecordLength);
     load = calendar::read_calendar(*file, queued_today(days::day_number(*today)));
   }
   switch (load.fault) {
@@ -159,6 +158,8 @@ CloseJob::PassEnd CloseJob::pass() {
     if (settled && settled->finished && same_name(settled->program, kCloseProgramName)) {
       screen().print_line("Finished the interrupted close of store " + store_ext_);
     }
+    // The pass's files, each read whole once, put in place together.
+    files_ = std::make_unique<storefiles::StoreTransaction>(fs(), b.data_dir, store_ext_, kCloseProgramName);
   });
   stmt(400, [&] {
     operation("READ CALENDAR");
@@ -204,7 +205,6 @@ CloseJob::PassEnd CloseJob::pass() {
   stmt(800, [&] {
     operation("OPEN CALENDAR");
     screen().print_line("Opening financial period table...");
-    files_ = std::make_unique<storefiles::StoreTransaction>(fs(), b.data_dir, store_ext_, kCloseProgramName);
     if (records("KVDFIN", storefiles::kFinRecordLength)->record_count() < 1) calendar_bad_ = true;
   });
   if (calendar_bad_) return PassEnd::End;

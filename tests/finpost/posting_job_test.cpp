@@ -13,6 +13,7 @@
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"
 #include "support/fake_env.h"
+#include "support/kill_every_write.h"
 #include "support/left_commit.h"
 
 namespace kv::finpost {
@@ -206,6 +207,20 @@ TEST_F(PostingJobTest, ACommitAKilledJobLeftIsFinishedFirst) {
     EXPECT_EQ(run(), 0);
     testing::expect_left_commit_finished(fake);
   }
+}
+
+// The day's posting goes in place as one change of the store: killed at
+// any write, it has posted all of the day or none of it.
+TEST_F(PostingJobTest, AKillAtAnyWriteLeavesTheStoreBeforeOrAfter) {
+  write_calendar();
+  post_setup();
+  block.next_program = "kv0dque";
+  block.queue_mode = 99;
+  const Block start = block;
+  testing::expect_before_or_after_at_every_kill(fake, "005", [&] {
+    block = start;
+    run();
+  });
 }
 
 }  // namespace
