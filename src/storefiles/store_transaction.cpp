@@ -274,14 +274,17 @@ void StoreTransaction::commit() {
     if (copy.changed()) (copy.there ? list.put : list.drop).push_back(name);
   }
   if (!list.put.empty() || !list.drop.empty()) {
+    // The marker goes in whole or not at all (a cut one would stop the
+    // store for a look): written beside with the hold files, then renamed.
+    const std::string marker_text = format_transaction_list(list);
+    std::vector<SyncedFile> holds;
     for (const auto& name : list.put) {
       const Copy& copy = copies_.at(name);
-      inner_.write_synced(copy.real + kHoldSuffix, *copy.bytes, PathMode::Exact);
+      holds.push_back({copy.real + kHoldSuffix, *copy.bytes});
     }
+    holds.push_back({marker_ + kHoldSuffix, marker_text});
+    inner_.write_synced_together(holds, PathMode::Exact);
     inner_.sync_directory(marker_, PathMode::Exact);
-    // The marker goes in whole or not at all: a cut one would stop the
-    // store for a look.
-    inner_.write_synced(marker_ + kHoldSuffix, format_transaction_list(list), PathMode::Exact);
     inner_.rename(marker_ + kHoldSuffix, marker_, PathMode::Exact);
     inner_.sync_directory(marker_, PathMode::Exact);
     // From here the job counts: settle_store() finishes what follows.
