@@ -28,8 +28,6 @@ constexpr const char* kReportQueue = "KV0RQUE";
 constexpr const char* kSyncRequest = "SYNC";
 constexpr int kDetourField = 3;
 constexpr int kStoreExtensionField = 7;
-constexpr std::size_t kItemRecordLength = 200;
-constexpr std::size_t kInventoryRecordLength = 380;
 
 bool same_name(const std::string& a, const std::string& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -232,12 +230,12 @@ CloseJob::PassEnd CloseJob::pass() {
   stmt(1300, [&] {
     operation("CLOSE SALES ITEMS");
     screen().print_line("Closing sales item file...");
-    close_sales_items(records("KVDITEM", kItemRecordLength), due);
+    close_sales_items(records("KVDITEM", storefiles::layout_table(storefiles::kSalesItemFile).record_length), due);
   });
   stmt(1310, [&] {
     operation("CLOSE INVENTORY");
     screen().print_line("Closing Inventory file...");
-    close_inventory(records("KVDINVT", kInventoryRecordLength), due);
+    close_inventory(records("KVDINVT", storefiles::layout_table(storefiles::kInventoryFile).record_length), due);
   });
   stmt(1400, [&] {
     operation("DAY MARKER");

@@ -13,6 +13,7 @@
 #include "base/run_error.h"
 #include "convert/phases.h"
 #include "convert/table_limits.h"
+#include "storefiles/layout.h"
 #include "storefiles/mbf.h"
 #include "storefiles/store_file.h"
 #include "storefiles/whole_file.h"
@@ -20,8 +21,10 @@
 namespace kv::convert {
 namespace {
 
-constexpr int kSalesItemFile = 3;
+namespace item = storefiles::sales_item_fields;
+
 constexpr std::int64_t kItemCapacity = 999;
+constexpr int kModifierTable = 24;
 constexpr int kModifierChars = 8;
 constexpr int kShortestTotals = 13;
 
@@ -61,8 +64,8 @@ class SalesItems {
 
   void load() {
     run_.show("loading PLU array");
-    const auto numbers =
-        storefiles::field_of_every_record(run_.fs(), run_.path("KVDITEM"), file_.layout(), 2, kItemCapacity);
+    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDITEM"), file_.layout(),
+                                                           item::kItemNumber, kItemCapacity);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kItemCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 sales item records");
       plus_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));
@@ -92,14 +95,14 @@ class SalesItems {
     run_.stmt(5320, [&] {
       file_.read(record);
       run_.show(" found");
-      file_.set_single(2, sale.plu);
-      file_.set_text(1, sale.name + sale.suffix);
+      file_.set_single(item::kItemNumber, sale.plu);
+      file_.set_text(item::kItemName, sale.name + sale.suffix);
     });
     // An item code or quantity too large for a 16-bit integer leaves its
     // field as it was (overflow).
-    run_.stmt(5330, [&] { file_.set_number(3, sale.item_code); });
-    run_.stmt(5340, [&] { file_.set_number(34, sale.quantity); });
-    run_.stmt(5350, [&] { file_.set_single(4, sale.amount); });
+    run_.stmt(5330, [&] { file_.set_number(item::kItemCode, sale.item_code); });
+    run_.stmt(5340, [&] { file_.set_number(item::kQuantitySold, sale.quantity); });
+    run_.stmt(5350, [&] { file_.set_single(item::kSalesAmount, sale.amount); });
     run_.stmt(5360, [&] { file_.write(record); });
   }
 
@@ -128,9 +131,7 @@ Descriptor read_descriptor(const TableRecord& record) {
 
 TableFile open_register_table(ConvertRun& run, int table, storefiles::TableEntry& entry) {
   entry = run.index().lookup(table);
-  char stem[8];
-  std::snprintf(stem, sizeof stem, "dat%03d", table);
-  return run.open_table(stem, 2 * whole_within(entry.record_length, 0, 255));
+  return run.open_table(table, 2 * whole_within(entry.record_length, 0, 255));
 }
 
 void plain_plus(ConvertRun& run, SalesItems& items) {
@@ -264,7 +265,7 @@ void run_sales_item_phase(ConvertRun& run) {
   run.stmt(5000, [&] {
     run.mark("Sales Items " + run.store_ext());
     exceptions = &run.open_text("plulist");
-    file.emplace(storefiles::select_store_file(run.fs(), kSalesItemFile, run.data_dir(), run.store_ext()));
+    file.emplace(storefiles::select_store_file(run.fs(), storefiles::kSalesItemFile, run.data_dir(), run.store_ext()));
   });
   if (!exceptions || !file) return;
   SalesItems items(run, *file, *exceptions);
@@ -274,7 +275,7 @@ void run_sales_item_phase(ConvertRun& run) {
   TableFile modifiers;
   run.stmt(5020, [&] {
     run.index().lookup(24);
-    modifiers = run.open_table("dat024", kModifierChars);
+    modifiers = run.open_table(kModifierTable, kModifierChars);
   });
   one_level_plus(run, items, modifiers);
   two_level_plus(run, items, modifiers);
