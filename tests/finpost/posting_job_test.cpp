@@ -160,6 +160,12 @@ TEST_F(PostingJobTest, AStoreTakenByAnotherJobIsALoggedErrorAndNothingIsPosted) 
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Store 005 is in use by another job"), lines.end());
   EXPECT_EQ(fake.read_file("KVDFIN.005"), before);
   ASSERT_EQ(fake.launcher.calls.size(), 1u);
+  // The cause names the job that holds the store.
+  ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
+  EXPECT_NE(fake.diagnostics.failures[0].find("in use by another job: KV0CLOSE since 1988-04-10 05:59:58"),
+            std::string::npos)
+      << fake.diagnostics.failures[0];
+  EXPECT_NE(fake.diagnostics.failures[0].find("Let that job end first"), std::string::npos);
 }
 
 TEST_F(PostingJobTest, UnusableCalendarStopsBeforeAnyFileIsOpened) {
