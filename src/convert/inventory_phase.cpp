@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/number_style.h"
@@ -81,6 +82,7 @@ class InventoryUpdate {
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kInventoryCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 inventory records");
       numbers_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));
+      if (numbers_[i] != 0) first_record_.emplace(numbers_[i], static_cast<std::int64_t>(i));
     }
   }
 
@@ -157,12 +159,16 @@ class InventoryUpdate {
       return std::nullopt;
     }
     const std::int64_t records = file_.record_count();
+    // The first record of the number, as a search from record 1 finds it.
+    if (const auto known = first_record_.find(v); known != first_record_.end() && known->second <= records) {
+      run_.show("found" + print_item(static_cast<float>(known->second)) + print_item(v));
+      return known->second;
+    }
     std::int64_t free = records + 1;
     for (std::int64_t i = 1; i <= records; ++i) {
-      if (numbers_[i] == 0 && i < free) free = i;
-      if (numbers_[i] == v) {
-        run_.show("found" + print_item(static_cast<float>(i)) + print_item(v));
-        return i;
+      if (numbers_[i] == 0) {
+        free = i;
+        break;
       }
     }
     if (free > kInventoryCapacity) {
@@ -172,6 +178,7 @@ class InventoryUpdate {
     run_.show("not found" + print_item(static_cast<float>(free)));
     write_new_record(free, item);
     numbers_[free] = v;
+    first_record_.emplace(v, free);
     return free;
   }
 
@@ -200,6 +207,7 @@ class InventoryUpdate {
   storefiles::StoreFile& file_;
   TextBuffer& report_;
   std::array<float, kInventoryCapacity + 1> numbers_{};
+  std::unordered_map<float, std::int64_t> first_record_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "base/number_style.h"
 #include "base/numeric.h"
@@ -70,6 +71,7 @@ class SalesItems {
       if (i > kItemCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 sales item records");
       plus_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));
       records_ = static_cast<std::int64_t>(i);
+      first_record_.emplace(plus_[i], records_);
     }
   }
 
@@ -79,10 +81,9 @@ class SalesItems {
       run_.show(print_item(static_cast<float>(shown_)) + plu_text + print_item(sale.plu) + sale.listed +
                 print_item(sale.amount) + print_item(static_cast<float>(sale.quantity)));
     });
-    std::int64_t record = 0;
-    for (std::int64_t i = 1; i <= records_ && record == 0; ++i) {
-      if (plus_[i] == sale.plu) record = i;
-    }
+    // The first record of the PLU, as a search from record 1 finds it.
+    const auto known = first_record_.find(sale.plu);
+    const std::int64_t record = known == first_record_.end() ? 0 : known->second;
     if (record == 0) {
       run_.stmt(5310, [&] {
         exceptions_.write("\"PLU not on file :\"," + written_number(sale.plu) + ",\"" + sale.listed + "\"," +
@@ -111,6 +112,7 @@ class SalesItems {
   storefiles::StoreFile& file_;
   TextBuffer& exceptions_;
   std::array<float, kItemCapacity + 1> plus_{};
+  std::unordered_map<float, std::int64_t> first_record_;
   std::int64_t records_ = 0;
   int shown_ = 0;
 };
