@@ -1,7 +1,8 @@
 // One period close of a store at full size: 10 000 invoices, 10 000 lines of
 // projection history, 999 sales items and 999 inventory items, on the real
 // file system (every file the close rewrites is flushed to disk before it
-// is put in place). Reports wall time per close.
+// is put in place). Reports wall time per close and the byte floor of the
+// same files (byte_floor.h), measured in the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "byte_floor.h"
 #include "calendar/calendar_builder.h"
 #include "close/close_job.h"
 #include "platform/console/keyboard.h"
@@ -110,12 +112,21 @@ struct Store {
 
 void BM_PeriodCloseAtFullSize(benchmark::State& state) {
   Store store;
+  double floor = 0;
   for (auto _ : state) {
     state.PauseTiming();
     store.restore();
+    const bench::Files before = bench::files_in(*store.fs, store.dir);
     state.ResumeTiming();
     store.close();
+    state.PauseTiming();
+    // The same files' bytes alone.
+    const bench::Files after = bench::files_in(*store.fs, store.dir);
+    store.restore();
+    floor += bench::byte_floor_seconds(*store.fs, store.dir, before, after);
+    state.ResumeTiming();
   }
+  state.counters["byte_floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
   // The close did purge: about half of the invoices are left.
   state.counters["invoices_kept"] = static_cast<double>(std::filesystem::file_size(store.dir + "KVDINVO.005") / 200);
 }

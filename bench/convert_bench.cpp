@@ -1,9 +1,10 @@
 // One conversion run at the capacity limits: 1000 POS totals, 400 job codes
 // and 500 employees, 999 inventory items, 999 sales items of PLUs with two
 // modifier levels. The register tables come from a generated store day.
-// Reports wall time per run and the peak heap of one run; then the same
-// conversion as users run it, the built kv0dncr3 started as a process (its
-// transcript written to a file, handing on to /bin/true), beside the
+// Reports wall time per run, the byte floor of the same files (byte_floor.h)
+// and the peak heap of one run; then the same conversion as users run it,
+// the built kv0dncr3 started as a process (its transcript written to a
+// file, handing on to a static program that does nothing), beside the
 // in-process run, the two taking turns in one benchmark so that the load of
 // the machine weighs on both alike.
 // g++ 12 follows the replaced operator new and delete into the library's
@@ -24,6 +25,7 @@
 #include <new>
 #include <string>
 
+#include "byte_floor.h"
 #include "convert/convert_job.h"
 #include "frame/block_file.h"
 #include "platform/env.h"
@@ -167,12 +169,23 @@ void BM_ConversionAtCapacity(benchmark::State& state) {
   Store store;
   store.convert();  // the first run creates the payroll and inventory records
   std::size_t peak = 0;
+  double floor = 0;
   for (auto _ : state) {
-    const std::size_t before = heap_now.load();
-    heap_peak = before;
+    state.PauseTiming();
+    const bench::Files before = bench::files_in(*store.fs, store.dir);
+    state.ResumeTiming();
+    const std::size_t heap_before = heap_now.load();
+    heap_peak = heap_before;
     store.convert();
-    peak = std::max(peak, heap_peak.load() - before);
+    peak = std::max(peak, heap_peak.load() - heap_before);
+    state.PauseTiming();
+    // The same files' bytes alone, then the conversion's files back.
+    const bench::Files after = bench::files_in(*store.fs, store.dir);
+    for (const auto& [name, content] : before) store.fs->replace_file(store.dir + name, content);
+    floor += bench::byte_floor_seconds(*store.fs, store.dir, before, after);
+    state.ResumeTiming();
   }
+  state.counters["byte_floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
@@ -197,14 +210,16 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 // kv0dncr3 as a process on the store: KV_BLOCK names a fresh copy of the
-// block, standard output is a file, the hand-off goes to /bin/true.
+// block, standard output is a file, the hand-off goes to static_hello.
 class ConversionProcess {
  public:
   explicit ConversionProcess(Store& store)
       : store_(store), path_(std::string(KV_BIN_DIR) + "/kv0dncr3"), transcript_(store.dir + "transcript.txt") {
     const std::string bin = store.dir + "bin/";
     std::filesystem::create_directory(bin);
-    std::filesystem::create_symlink("/bin/true", bin + "kv0dque");
+    // The queue it hands on to: a static program that does nothing, so that
+    // what is measured past the conversion is the hand-off's exec itself.
+    std::filesystem::create_symlink(std::string(KV_BIN_DIR) + "/static_hello", bin + "kv0dque");
     block_ = store.block();
     block_.program_dir = bin;
     setenv("KV_BLOCK", (store.dir + "KVBLOCK").c_str(), 1);

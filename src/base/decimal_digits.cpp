@@ -1,9 +1,11 @@
 #include "base/decimal_digits.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -68,10 +70,53 @@ DecimalDigits exact_digits(double value) {
   return from_scientific(std::string_view(text.data(), static_cast<std::size_t>(result.ptr - text.data())), value < 0);
 }
 
-DecimalDigits significant_digits(double value, int significant) {
+DecimalDigits rounded_digits(double value, int last_weight, int significant) {
+  const auto weight_of = [&](const DecimalDigits& number) { return std::max(last_weight, number.point - significant); };
+  // The value correctly rounded to a few digits more than are kept, then
+  // rounded half away from zero, is the exact value so rounded, unless the
+  // digits beyond the kept ones lie exactly on the half ("5000"): only then
+  // is the whole expansion needed. That spares the long expansion of nearly
+  // every number a screen or a report shows.
+  constexpr int kGuard = 4;
+  // A whole number (counts, cents read as whole, zeros) is its own exact
+  // expansion.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value) && value != 0.0) {
+    char text[24];
+    const auto whole = static_cast<long long>(std::fabs(value));
+    const auto end = std::to_chars(text, text + sizeof text, whole).ptr;
+    DecimalDigits number;
+    number.negative = value < 0;
+    number.digits.assign(text, end);
+    number.point = static_cast<int>(end - text);
+    strip_trailing_zeros(number.digits);
+    round_at(number, weight_of(number));
+    return number;
+  }
+  if (significant >= 1 && significant <= 17 && value != 0.0 && std::isfinite(value)) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific,
+                                      significant + kGuard - 1);
+    if (result.ec == std::errc()) {
+      const std::string_view scientific(text, static_cast<std::size_t>(result.ptr - text));
+      DecimalDigits number = from_scientific(scientific, value < 0);
+      const int keep = number.point - weight_of(number);
+      // The digits from the first one dropped, trailing zeros stripped.
+      const bool on_the_half = keep >= 0 && keep < static_cast<int>(number.digits.size()) &&
+                               number.digits.size() == static_cast<std::size_t>(keep) + 1 &&
+                               number.digits.back() == '5';
+      if (!on_the_half) {
+        round_at(number, weight_of(number));
+        return number;
+      }
+    }
+  }
   DecimalDigits number = exact_digits(value);
-  round_at(number, number.point - significant);
+  if (!number.is_zero()) round_at(number, weight_of(number));
   return number;
+}
+
+DecimalDigits significant_digits(double value, int significant) {
+  return rounded_digits(value, std::numeric_limits<int>::min() / 2, significant);
 }
 
 void round_at(DecimalDigits& number, int last_weight) {

@@ -29,4 +29,8 @@ void round_at(DecimalDigits& number, int last_weight);
 // The exact value correctly rounded to `significant` digits.
 DecimalDigits significant_digits(double value, int significant);
 
+// The exact value rounded at the digit of weight 10^last_weight, or at its
+// `significant`-th digit where that comes first (1-17 digits).
+DecimalDigits rounded_digits(double value, int last_weight, int significant);
+
 }  // namespace kv

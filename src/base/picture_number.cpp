@@ -52,10 +52,7 @@ Signs signs_for(const NumberField& field, bool negative) {
 // The digits to show: the exact value rounded at `last_weight`, or at the
 // last of the digits its type holds where that comes first.
 DecimalDigits shown_digits(double value, int last_weight, bool is_double) {
-  const int significant = is_double ? kDoubleDigits : kSingleDigits;
-  DecimalDigits number = exact_digits(value);
-  if (!number.is_zero()) round_at(number, std::max(last_weight, number.point - significant));
-  return number;
+  return rounded_digits(value, last_weight, is_double ? kDoubleDigits : kSingleDigits);
 }
 
 std::string fixed_body(const NumberField& field, double value, bool is_double) {

@@ -45,12 +45,20 @@ class RunError : public std::runtime_error {
       : std::runtime_error("error " + std::to_string(number) + (detail.empty() ? "" : ": " + detail)),
         number_(number),
         detail_(std::move(detail)) {}
+  // With what to do about this failure in particular, where the advice for
+  // its number would mislead (a store another job holds is no matter of
+  // file permissions).
+  RunError(int number, std::string detail, std::string advice) : RunError(number, std::move(detail)) {
+    advice_ = std::move(advice);
+  }
   int number() const { return number_; }
   const std::string& detail() const { return detail_; }
+  const std::string& advice() const { return advice_; }
 
  private:
   int number_;
   std::string detail_;
+  std::string advice_;
 };
 
 }  // namespace kv

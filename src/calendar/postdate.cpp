@@ -134,6 +134,11 @@ CalendarLoad read_calendar(platform::RecordFile& file, double today) {
 }
 
 PostingDates load_calendar(Statements& job, platform::Env& env, const Block& block, const std::string& store_ext) {
+  return load_calendar(job, env, block, store_ext, *env.fs);
+}
+
+PostingDates load_calendar(Statements& job, platform::Env& env, const Block& block, const std::string& store_ext,
+                           platform::FileSystem& files) {
   const std::string date_text = platform::date_text(env.clock->now());
   const auto today_date = days::parse_system_date(date_text);
   if (!today_date) throw RunError(kIllegalFunctionCall, "system date " + date_text);
@@ -142,7 +147,7 @@ PostingDates load_calendar(Statements& job, platform::Env& env, const Block& blo
 
   CalendarLoad load;
   {
-    FinFile file(*env.fs, path);
+    FinFile file(files, path);
     load = read_calendar(file, today);
   }  // the calendar file is closed before the load returns or stops the job
   if (load.fault != CalendarFault::None) stop_on_calendar_fault(job, env, block, load.fault, store_ext);

@@ -73,6 +73,10 @@ CalendarLoad read_calendar(platform::RecordFile& file, double today);
 // then). Nothing is written to any file. File-system failures are RunErrors
 // for the job's trap.
 PostingDates load_calendar(Statements& job, platform::Env& env, const Block& block, const std::string& store_ext);
+// The same, reading the calendar file through `files` (a job's store
+// transaction, which reads it whole once).
+PostingDates load_calendar(Statements& job, platform::Env& env, const Block& block, const std::string& store_ext,
+                           platform::FileSystem& files);
 
 // The fault's screen (in the block's colours), the three tones, a wait for
 // any key, then the job's hand-off to the menu (all its files closed).

@@ -28,8 +28,6 @@ constexpr const char* kReportQueue = "KV0RQUE";
 constexpr const char* kSyncRequest = "SYNC";
 constexpr int kDetourField = 3;
 constexpr int kStoreExtensionField = 7;
-constexpr std::size_t kItemRecordLength = 200;
-constexpr std::size_t kInventoryRecordLength = 380;
 
 bool same_name(const std::string& a, const std::string& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -89,15 +87,14 @@ double CloseJob::queued_today(double system_today) const {
 }
 
 calendar::PostingDates CloseJob::load_store_calendar() {
-  if (interactive_) return calendar::load_calendar(*this, env(), block(), store_ext_);
+  if (interactive_) return calendar::load_calendar(*this, env(), block(), store_ext_, *files_);
   // Queued: a calendar that cannot be used is this store's error; it must
   // not end the night's queue in the menu.
   const auto today = days::parse_system_date(date_text());
   if (!today) throw RunError(kIllegalFunctionCall, "system date " + date_text());
   calendar::CalendarLoad load;
   {
-    auto file = fs().open_records(storefiles::store_file_path(block().data_dir, "KVDFIN", store_ext_),
-                                  storefiles::kFinRecordLength);
+    auto file = records("KVDFIN", storefiles::kFinRecordLength);
     load = calendar::read_calendar(*file, queued_today(days::day_number(*today)));
   }
   switch (load.fault) {
@@ -159,6 +156,8 @@ CloseJob::PassEnd CloseJob::pass() {
     if (settled && settled->finished && same_name(settled->program, kCloseProgramName)) {
       screen().print_line("Finished the interrupted close of store " + store_ext_);
     }
+    // The pass's files, each read whole once, put in place together.
+    files_ = std::make_unique<storefiles::StoreTransaction>(fs(), b.data_dir, store_ext_, kCloseProgramName);
   });
   stmt(400, [&] {
     operation("READ CALENDAR");
@@ -204,7 +203,6 @@ CloseJob::PassEnd CloseJob::pass() {
   stmt(800, [&] {
     operation("OPEN CALENDAR");
     screen().print_line("Opening financial period table...");
-    files_ = std::make_unique<storefiles::StoreTransaction>(fs(), b.data_dir, store_ext_, kCloseProgramName);
     if (records("KVDFIN", storefiles::kFinRecordLength)->record_count() < 1) calendar_bad_ = true;
   });
   if (calendar_bad_) return PassEnd::End;
@@ -232,12 +230,12 @@ CloseJob::PassEnd CloseJob::pass() {
   stmt(1300, [&] {
     operation("CLOSE SALES ITEMS");
     screen().print_line("Closing sales item file...");
-    close_sales_items(records("KVDITEM", kItemRecordLength), due);
+    close_sales_items(records("KVDITEM", storefiles::layout_table(storefiles::kSalesItemFile).record_length), due);
   });
   stmt(1310, [&] {
     operation("CLOSE INVENTORY");
     screen().print_line("Closing Inventory file...");
-    close_inventory(records("KVDINVT", kInventoryRecordLength), due);
+    close_inventory(records("KVDINVT", storefiles::layout_table(storefiles::kInventoryFile).record_length), due);
   });
   stmt(1400, [&] {
     operation("DAY MARKER");

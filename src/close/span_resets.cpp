@@ -1,24 +1,17 @@
 #include "close/span_resets.h"
 
+#include "storefiles/layout.h"
 #include "storefiles/store_file.h"
 
 namespace kv::close {
 namespace {
 
-constexpr int kInventoryFile = 1;
-constexpr int kSalesItemFile = 3;
-
-// First field of each sales item block.
-constexpr int kItemDay = 6, kItemWeek = 11, kItemPeriod = 16, kItemPreviousWeek = 21, kItemPreviousPeriod = 26;
-constexpr int kItemIntegers = 3, kItemBlock = 5;
-
-// First field (b1) of each inventory block.
-constexpr int kInvDay = 35, kInvWeek = 44, kInvPeriod = 53, kInvPreviousWeek = 62, kInvPreviousPeriod = 71;
-constexpr int kInvBlock = 9;
+namespace item = storefiles::sales_item_fields;
+namespace inv = storefiles::inventory_fields;
 
 void zero_item_block(storefiles::StoreFile& f, int first) {
-  for (int i = 0; i < kItemBlock; ++i) {
-    if (i < kItemIntegers) {
+  for (int i = 0; i < item::kBlockFields; ++i) {
+    if (i < item::kBlockIntegers) {
       f.set_integer(first + i, 0);
     } else {
       f.set_single(first + i, 0);
@@ -27,8 +20,8 @@ void zero_item_block(storefiles::StoreFile& f, int first) {
 }
 
 void move_item_block(storefiles::StoreFile& f, int from, int to) {
-  for (int i = 0; i < kItemBlock; ++i) {
-    if (i < kItemIntegers) {
+  for (int i = 0; i < item::kBlockFields; ++i) {
+    if (i < item::kBlockIntegers) {
       f.set_integer(to + i, f.integer(from + i));
     } else {
       f.set_single(to + i, f.single(from + i));
@@ -56,7 +49,7 @@ struct InventoryBlock {
 };
 
 void close_inventory_day(storefiles::StoreFile& f) {
-  const InventoryBlock day{f, kInvDay};
+  const InventoryBlock day{f, inv::kDayBlock};
   day.set(1, day.next_opening());
   for (int k = 3; k <= 8; ++k) day.set(k, 0);
   day.set(2, kNoEntry);
@@ -65,7 +58,7 @@ void close_inventory_day(storefiles::StoreFile& f) {
 void close_inventory_span(storefiles::StoreFile& f, int current_first, int previous_first) {
   const InventoryBlock current{f, current_first};
   const InventoryBlock previous{f, previous_first};
-  for (int k = 1; k <= kInvBlock; ++k) {
+  for (int k = 1; k <= inv::kBlockFields; ++k) {
     previous.set(k, current.get(k));
     current.set(k, 0);
   }
@@ -85,25 +78,25 @@ void close_inventory_span(storefiles::StoreFile& f, int current_first, int previ
 }  // namespace
 
 void close_sales_items(std::unique_ptr<platform::RecordFile> file, const DueCloses& due) {
-  storefiles::StoreFile items(storefiles::FieldLayout::load(kSalesItemFile), std::move(file));
+  storefiles::StoreFile items(storefiles::FieldLayout::load(storefiles::kSalesItemFile), std::move(file));
   const std::int64_t count = items.record_count();
   for (std::int64_t r = 1; r <= count; ++r) {
     items.read(r);
-    if (due.day) zero_item_block(items, kItemDay);
-    if (due.week) move_item_block(items, kItemWeek, kItemPreviousWeek);
-    if (due.period) move_item_block(items, kItemPeriod, kItemPreviousPeriod);
+    if (due.day) zero_item_block(items, item::kDayBlock);
+    if (due.week) move_item_block(items, item::kWeekBlock, item::kPreviousWeekBlock);
+    if (due.period) move_item_block(items, item::kPeriodBlock, item::kPreviousPeriodBlock);
     items.write(r);
   }
 }
 
 void close_inventory(std::unique_ptr<platform::RecordFile> file, const DueCloses& due) {
-  storefiles::StoreFile items(storefiles::FieldLayout::load(kInventoryFile), std::move(file));
+  storefiles::StoreFile items(storefiles::FieldLayout::load(storefiles::kInventoryFile), std::move(file));
   const std::int64_t count = items.record_count();
   for (std::int64_t r = 1; r <= count; ++r) {
     items.read(r);
     if (due.day) close_inventory_day(items);
-    if (due.week) close_inventory_span(items, kInvWeek, kInvPreviousWeek);
-    if (due.period) close_inventory_span(items, kInvPeriod, kInvPreviousPeriod);
+    if (due.week) close_inventory_span(items, inv::kWeekBlock, inv::kPreviousWeekBlock);
+    if (due.period) close_inventory_span(items, inv::kPeriodBlock, inv::kPreviousPeriodBlock);
     items.write(r);
   }
 }

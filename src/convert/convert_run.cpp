@@ -1,8 +1,7 @@
 #include "convert/convert_run.h"
 
-#include <cstdlib>
-
 #include "base/picture.h"
+#include "storefiles/register_table_file.h"
 #include "storefiles/store_path.h"
 
 namespace kv::convert {
@@ -20,16 +19,9 @@ std::string ConvertRun::path(const std::string& stem) const {
   return storefiles::store_file_path(data_dir_, stem, store_ext_);
 }
 
-namespace {
-
-// "dat005", "datp034": the table number is the stem's last three digits.
-int table_of(const std::string& stem) { return stem.size() >= 3 ? std::atoi(stem.c_str() + stem.size() - 3) : -1; }
-
-}  // namespace
-
-TableFile ConvertRun::open_table(const std::string& stem, int record_chars) {
-  if (!received(table_of(stem))) return TableFile();
-  return TableFile(fs(), path(stem), record_chars);
+TableFile ConvertRun::open_table(int table, int record_chars) {
+  if (!received(table)) return TableFile();
+  return TableFile(fs(), storefiles::register_table_path(data_dir_, table, store_ext_), record_chars);
 }
 
 void ConvertRun::mark_pos_update() { mark(std::string(kRevisionLabel) + "," + kPosUpdateOperation); }

@@ -52,10 +52,10 @@ class ConvertRun {
 
   // data directory + stem + "." + store extension.
   std::string path(const std::string& stem) const;
-  // Opens a table file with records of `record_chars` characters. A table
-  // this day's poll did not receive reads as an empty table, whatever file
-  // an earlier day left.
-  TableFile open_table(const std::string& stem, int record_chars);
+  // Opens the file of register table `table` (storefiles/register_table_file.h)
+  // with records of `record_chars` characters. A table this day's poll did
+  // not receive reads as an empty table, whatever file an earlier day left.
+  TableFile open_table(int table, int record_chars);
   void select_tables(TableSelection selection) { selection_ = std::move(selection); }
   bool received(int table) const { return selection_.received_table(table); }
 

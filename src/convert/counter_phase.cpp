@@ -26,7 +26,7 @@ void run_counter_phase(ConvertRun& run) {
   run.stmt(3000, [&] {
     run.mark_pos_update();
     const storefiles::TableEntry entry = run.index().lookup(kTable);
-    table = run.open_table("dat005", 2 * whole_within(entry.record_length, 0, 255));
+    table = run.open_table(kTable, 2 * whole_within(entry.record_length, 0, 255));
   });
   TableRecord counters;
   run.stmt(3010, [&] {

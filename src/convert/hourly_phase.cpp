@@ -9,6 +9,7 @@
 #include "base/picture.h"
 #include "convert/phases.h"
 #include "convert/table_limits.h"
+#include "storefiles/layout.h"
 #include "storefiles/mbf.h"
 #include "storefiles/poll_setup.h"
 #include "storefiles/store_file.h"
@@ -16,11 +17,12 @@
 namespace kv::convert {
 namespace {
 
+namespace hour = storefiles::hourly_fields;
+
 constexpr int kTable = 25;
 constexpr int kSlots = 24;
 constexpr std::size_t kDayRecordLength = 256;
 constexpr std::uint64_t kShortestTable = 130;
-constexpr int kHourlyFile = 4;
 constexpr const char* kHourPicture = "Hour##  Trans##### Net##,###.## Lab Hrs###.## Lab Cost#####.## ##";
 
 struct Slot {
@@ -61,14 +63,14 @@ float transactions_of(const TableRecord& record, int selector, int length) {
 }
 
 void write_hourly_file(ConvertRun& run, const std::array<Slot, kSlots + 1>& slots) {
-  auto file = storefiles::select_store_file(run.fs(), kHourlyFile, run.data_dir(), run.store_ext());
+  auto file = storefiles::select_store_file(run.fs(), storefiles::kHourlyFile, run.data_dir(), run.store_ext());
   for (int s = 1; s <= kSlots; ++s) {
     // Fields 3 and 6 are described as text; they get four zero bytes.
     file.clear();
-    file.set_single(1, slots[s].net);
-    file.set_single(2, slots[s].transactions);
-    file.set_single(4, slots[s].labour_cost);
-    file.set_single(5, slots[s].labour_hours);
+    file.set_single(hour::kNetSales, slots[s].net);
+    file.set_single(hour::kTransactions, slots[s].transactions);
+    file.set_single(hour::kLabourCost, slots[s].labour_cost);
+    file.set_single(hour::kLabourHours, slots[s].labour_hours);
     file.write(s);
   }
 }
@@ -122,7 +124,7 @@ void run_hourly_phase(ConvertRun& run) {
     entry = run.index().lookup(kTable);
     length = whole_within(entry.record_length, 0, 255);
     if (length < 23) length = 20;
-    table = run.open_table("dat025", 2 * length);
+    table = run.open_table(kTable, 2 * length);
   });
   if (table.length() < kShortestTable) return;
 

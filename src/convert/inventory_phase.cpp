@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/number_style.h"
@@ -13,6 +14,7 @@
 #include "base/run_error.h"
 #include "convert/inventory_item.h"
 #include "convert/phases.h"
+#include "storefiles/layout.h"
 #include "storefiles/mbf.h"
 #include "storefiles/store_file.h"
 #include "storefiles/store_path.h"
@@ -21,8 +23,10 @@
 namespace kv::convert {
 namespace {
 
+namespace inv = storefiles::inventory_fields;
+
 constexpr int kItemTable = 31;
-constexpr int kInventoryFile = 1;
+constexpr int kUnitTable = 29;
 constexpr int kItemChars = 102;
 constexpr int kUnitChars = 10;
 constexpr std::size_t kUnitCapacity = 255;
@@ -56,7 +60,7 @@ bool switched_on(ConvertRun& run) {
 
 std::vector<std::string> load_unit_names(ConvertRun& run) {
   std::vector<std::string> names;
-  const TableFile file = run.open_table("dat029", kUnitChars);
+  const TableFile file = run.open_table(kUnitTable, kUnitChars);
   if (file.records_in_file() < 2) return names;
   for (std::int64_t i = 1; i <= file.records_in_file(); ++i) {
     if (names.size() == kUnitCapacity) throw RunError(kSubscriptOutOfRange, "more than 255 unit names");
@@ -73,11 +77,12 @@ class InventoryUpdate {
 
   void load() {
     run_.show("Inventory item records...");
-    const auto numbers =
-        storefiles::field_of_every_record(run_.fs(), run_.path("KVDINVT"), file_.layout(), 34, kInventoryCapacity);
+    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDINVT"), file_.layout(),
+                                                           inv::kInventoryNumber, kInventoryCapacity);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kInventoryCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 inventory records");
       numbers_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));
+      if (numbers_[i] != 0) first_record_.emplace(numbers_[i], static_cast<std::int64_t>(i));
     }
   }
 
@@ -94,48 +99,49 @@ class InventoryUpdate {
     bool left_alone = false;
     run_.stmt(4310, [&] {
       file_.read(*record);
-      left_alone = labour_option && file_.text(24).find('W') != std::string::npos;
+      left_alone = labour_option && file_.text(inv::kCreatedMark).find('W') != std::string::npos;
     });
     if (left_alone) return;
     run_.stmt(4320, [&] {
-      if (file_.text(25) == " ") file_.set_text(25, "Z");
+      if (file_.text(inv::kUpdatedMark) == " ") file_.set_text(inv::kUpdatedMark, "Z");
     });
     if (item.beginning < 0 || item.ending < 0) {
       run_.stmt(4330, [&] {
         line_out(
             format_picture(kInvalidPicture, {static_cast<float>(item.number), item.name, item.beginning, item.ending}));
-        file_.set_text(1, item.name);
+        file_.set_text(inv::kItemName, item.name);
         file_.write(*record);
       });
       return;
     }
     run_.stmt(4340, [&] {
-      if (file_.single(35) == kUnset) file_.set_single(35, item.beginning);
+      if (file_.single(inv::kBeginningCount) == kUnset) file_.set_single(inv::kBeginningCount, item.beginning);
     });
     run_.stmt(4350, [&] {
-      if (item.ending != 0) file_.set_single(80, item.ending);
-      if (item.adjustment != 0) file_.set_single(82, item.adjustment);
-      if (item.waste != 0) file_.set_single(83, item.waste);
-      if (item.received != 0) file_.set_single(84, item.received);
-      if (item.price != 0) file_.set_single(8, item.price);
+      if (item.ending != 0) file_.set_single(inv::kEndingCount, item.ending);
+      if (item.adjustment != 0) file_.set_single(inv::kAdjustment, item.adjustment);
+      if (item.waste != 0) file_.set_single(inv::kWaste, item.waste);
+      if (item.received != 0) file_.set_single(inv::kReceived, item.received);
+      if (item.price != 0) file_.set_single(inv::kPrice, item.price);
     });
     run_.stmt(4360, [&] {
       if (item.fin_waste == 0) return;
-      for (int field : {41, 50, 59}) file_.set_single(field, file_.single(field) + item.fin_waste);
+      for (int field : {inv::kFinishedWaste1, inv::kFinishedWaste2, inv::kFinishedWaste3})
+        file_.set_single(field, file_.single(field) + item.fin_waste);
     });
     run_.stmt(4370, [&] {
-      const float cost = file_.single(43);
-      const float unit_price = file_.single(8) / item.f1;
+      const float cost = file_.single(inv::kStoredCost);
+      const float unit_price = file_.single(inv::kPrice) / item.f1;
       if (item.beginning * cost > 0) {
         const float units = item.beginning + item.received;
         if (units == 0) throw RunError(kDivisionByZero, "average unit cost");
-        file_.set_single(85, (item.beginning * cost + item.received * unit_price) / units);
+        file_.set_single(inv::kAverageUnitCost, (item.beginning * cost + item.received * unit_price) / units);
       } else {
-        file_.set_single(85, unit_price);
+        file_.set_single(inv::kAverageUnitCost, unit_price);
       }
     });
     run_.stmt(4380, [&] {
-      file_.set_text(1, item.name);
+      file_.set_text(inv::kItemName, item.name);
       file_.write(*record);
     });
   }
@@ -153,12 +159,16 @@ class InventoryUpdate {
       return std::nullopt;
     }
     const std::int64_t records = file_.record_count();
+    // The first record of the number, as a search from record 1 finds it.
+    if (const auto known = first_record_.find(v); known != first_record_.end() && known->second <= records) {
+      run_.show("found" + print_item(static_cast<float>(known->second)) + print_item(v));
+      return known->second;
+    }
     std::int64_t free = records + 1;
     for (std::int64_t i = 1; i <= records; ++i) {
-      if (numbers_[i] == 0 && i < free) free = i;
-      if (numbers_[i] == v) {
-        run_.show("found" + print_item(static_cast<float>(i)) + print_item(v));
-        return i;
+      if (numbers_[i] == 0) {
+        free = i;
+        break;
       }
     }
     if (free > kInventoryCapacity) {
@@ -168,22 +178,28 @@ class InventoryUpdate {
     run_.show("not found" + print_item(static_cast<float>(free)));
     write_new_record(free, item);
     numbers_[free] = v;
+    first_record_.emplace(v, free);
     return free;
   }
 
   void write_new_record(std::int64_t record, const InventoryItem& item) {
     file_.clear();
-    file_.set_text(1, item.name);
+    file_.set_text(inv::kItemName, item.name);
     for (int field : {2, 3, 4, 5, 6, 7, 12, 13, 23, 25, 26, 27}) file_.set_text(field, " ");
-    file_.set_single(8, item.price);
-    file_.set_text(11, item.unit3);
-    file_.set_single(14, item.f1);
-    file_.set_text(17, item.unit2);
-    file_.set_text(18, item.unit1);
-    file_.set_single(19, item.f2);
-    file_.set_text(24, "D");
-    file_.set_single(34, static_cast<float>(item.number));
-    for (int field : {35, 36, 44, 45, 53, 54, 62, 63, 71, 72, 80}) file_.set_single(field, kUnset);
+    file_.set_single(inv::kPrice, item.price);
+    file_.set_text(inv::kUnitName3, item.unit3);
+    file_.set_single(inv::kFactor1, item.f1);
+    file_.set_text(inv::kUnitName2, item.unit2);
+    file_.set_text(inv::kUnitName1, item.unit1);
+    file_.set_single(inv::kFactor2, item.f2);
+    file_.set_text(inv::kCreatedMark, "D");
+    file_.set_single(inv::kInventoryNumber, static_cast<float>(item.number));
+    for (int block :
+         {inv::kDayBlock, inv::kWeekBlock, inv::kPeriodBlock, inv::kPreviousWeekBlock, inv::kPreviousPeriodBlock}) {
+      file_.set_single(block, kUnset);
+      file_.set_single(block + 1, kUnset);
+    }
+    file_.set_single(inv::kEndingCount, kUnset);
     file_.write(record);
   }
 
@@ -191,6 +207,7 @@ class InventoryUpdate {
   storefiles::StoreFile& file_;
   TextBuffer& report_;
   std::array<float, kInventoryCapacity + 1> numbers_{};
+  std::unordered_map<float, std::int64_t> first_record_;
 };
 
 }  // namespace
@@ -205,7 +222,7 @@ void run_inventory_phase(ConvertRun& run) {
   TableFile items;
   run.stmt(4020, [&] {
     run.index().lookup(kItemTable);
-    items = run.open_table("dat031", kItemChars);
+    items = run.open_table(kItemTable, kItemChars);
   });
   if (items.records_in_file() < 2) return;
 
@@ -213,7 +230,8 @@ void run_inventory_phase(ConvertRun& run) {
   std::optional<storefiles::StoreFile> inventory;
   run.stmt(4030, [&] {
     report = &run.open_text("invt");
-    inventory.emplace(storefiles::select_store_file(run.fs(), kInventoryFile, run.data_dir(), run.store_ext()));
+    inventory.emplace(
+        storefiles::select_store_file(run.fs(), storefiles::kInventoryFile, run.data_dir(), run.store_ext()));
   });
   if (!report || !inventory) return;
   InventoryUpdate update(run, *inventory, *report);

@@ -13,15 +13,17 @@
 #include "base/run_error.h"
 #include "convert/phases.h"
 #include "convert/table_limits.h"
+#include "storefiles/layout.h"
+#include "storefiles/register_table_file.h"
 #include "storefiles/store_file.h"
 #include "storefiles/whole_file.h"
 
 namespace kv::convert {
 namespace {
 
-constexpr int kJobCodeTable = 34;
+namespace pay = storefiles::payroll_fields;
+
 constexpr int kEmployeeTable = 33;
-constexpr int kPayrollFile = 2;
 constexpr int kRateCapacity = 400;
 constexpr std::int64_t kEmployeeCapacity = 500;
 constexpr const char* kRateLimitMessage = "The Job Code Table has exceded the limits of the Program";
@@ -52,10 +54,10 @@ RateTable load_rates(ConvertRun& run) {
   int length = 0;
   int record_count = 0;
   run.stmt(1010, [&] {
-    const storefiles::TableEntry entry = run.index().lookup(kJobCodeTable);
+    const storefiles::TableEntry entry = run.index().lookup(storefiles::kJobCodeTable);
     length = whole_within(entry.record_length, 0, 255);
     record_count = whole_within(entry.record_count, 0, 32767);
-    table = run.open_table("datp034", 2 * length);
+    table = run.open_table(storefiles::kJobCodeTable, 2 * length);
   });
   if (table.records_in_file() < 2) return rates;
   run.stmt(1020, [&] {
@@ -140,8 +142,8 @@ class EmployeeLookup {
 
   void load() {
     run_.show("loading Employee lookup array");
-    const auto numbers =
-        storefiles::field_of_every_record(run_.fs(), run_.path("KVDPAY"), payroll_.layout(), 2, kEmployeeCapacity);
+    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDPAY"), payroll_.layout(),
+                                                           pay::kEmployeeNumber, kEmployeeCapacity);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kEmployeeCapacity) throw RunError(kSubscriptOutOfRange, "more than 500 payroll records");
       numbers_[i] = val(numbers[i - 1]);
@@ -170,10 +172,10 @@ class EmployeeLookup {
  private:
   void write_new_record(std::int64_t record, const std::string& number_text) {
     payroll_.clear();
-    payroll_.set_text(1, "** New Employee **");
-    payroll_.set_text(2, number_text);
+    payroll_.set_text(pay::kEmployeeName, "** New Employee **");
+    payroll_.set_text(pay::kEmployeeNumber, number_text);
     for (int field : {3, 4, 17, 20, 30}) payroll_.set_text(field, "");
-    payroll_.set_text(5, "H");
+    payroll_.set_text(pay::kCreatedMark, "H");
     payroll_.write(record);
   }
 
@@ -199,8 +201,8 @@ void run_payroll_phase(ConvertRun& run) {
     const storefiles::TableEntry entry = run.index().lookup(kEmployeeTable);
     length = whole_within(entry.record_length, 0, 255);
     last = records_to_convert(entry, kEmployeeTable, kEmployeeRecordCapacity);
-    table = run.open_table("dat033", 2 * length);
-    payroll.emplace(storefiles::select_store_file(run.fs(), kPayrollFile, run.data_dir(), run.store_ext()));
+    table = run.open_table(kEmployeeTable, 2 * length);
+    payroll.emplace(storefiles::select_store_file(run.fs(), storefiles::kPayrollFile, run.data_dir(), run.store_ext()));
   });
   if (!payroll) return;
   EmployeeLookup lookup(run, *payroll);
@@ -224,17 +226,17 @@ void run_payroll_phase(ConvertRun& run) {
     });
     run.stmt(1220, [&] {
       payroll->read(record);
-      payroll->set_text(1, employee.name);
+      payroll->set_text(pay::kEmployeeName, employee.name);
       for (int j = 0; j < 3; ++j) {
-        payroll->set_single(6 + j, static_cast<float>(rates.lookup(employee.job_codes[j])) / 100.0f);
-        payroll->set_single(9 + j, payroll->single(9 + j) + employee.hours[j]);
+        payroll->set_single(pay::kRateJob1 + j, static_cast<float>(rates.lookup(employee.job_codes[j])) / 100.0f);
+        payroll->set_single(pay::kHoursJob1 + j, payroll->single(pay::kHoursJob1 + j) + employee.hours[j]);
       }
     });
     run.stmt(1230, [&] {
       run.show(print_item(static_cast<float>(r)) + employee.raw);
-      run.show(format_picture(kEmployeePicture,
-                              {static_cast<float>(r), payroll->text(1), payroll->single(14), payroll->single(11),
-                               payroll->single(15), payroll->single(12), payroll->single(16), payroll->single(13)}));
+      run.show(format_picture(kEmployeePicture, {static_cast<float>(r), payroll->text(pay::kEmployeeName),
+                                                 payroll->single(14), payroll->single(11), payroll->single(15),
+                                                 payroll->single(12), payroll->single(16), payroll->single(13)}));
     });
     run.stmt(1240, [&] { payroll->write(record); });
   }

@@ -7,12 +7,14 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "base/number_style.h"
 #include "base/numeric.h"
 #include "base/run_error.h"
 #include "convert/phases.h"
 #include "convert/table_limits.h"
+#include "storefiles/layout.h"
 #include "storefiles/mbf.h"
 #include "storefiles/store_file.h"
 #include "storefiles/whole_file.h"
@@ -20,8 +22,10 @@
 namespace kv::convert {
 namespace {
 
-constexpr int kSalesItemFile = 3;
+namespace item = storefiles::sales_item_fields;
+
 constexpr std::int64_t kItemCapacity = 999;
+constexpr int kModifierTable = 24;
 constexpr int kModifierChars = 8;
 constexpr int kShortestTotals = 13;
 
@@ -61,12 +65,13 @@ class SalesItems {
 
   void load() {
     run_.show("loading PLU array");
-    const auto numbers =
-        storefiles::field_of_every_record(run_.fs(), run_.path("KVDITEM"), file_.layout(), 2, kItemCapacity);
+    const auto numbers = storefiles::field_of_every_record(run_.fs(), run_.path("KVDITEM"), file_.layout(),
+                                                           item::kItemNumber, kItemCapacity);
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kItemCapacity) throw RunError(kSubscriptOutOfRange, "more than 999 sales item records");
       plus_[i] = mbf::to_single(reinterpret_cast<const std::uint8_t*>(numbers[i - 1].data()));
       records_ = static_cast<std::int64_t>(i);
+      first_record_.emplace(plus_[i], records_);
     }
   }
 
@@ -76,10 +81,9 @@ class SalesItems {
       run_.show(print_item(static_cast<float>(shown_)) + plu_text + print_item(sale.plu) + sale.listed +
                 print_item(sale.amount) + print_item(static_cast<float>(sale.quantity)));
     });
-    std::int64_t record = 0;
-    for (std::int64_t i = 1; i <= records_ && record == 0; ++i) {
-      if (plus_[i] == sale.plu) record = i;
-    }
+    // The first record of the PLU, as a search from record 1 finds it.
+    const auto known = first_record_.find(sale.plu);
+    const std::int64_t record = known == first_record_.end() ? 0 : known->second;
     if (record == 0) {
       run_.stmt(5310, [&] {
         exceptions_.write("\"PLU not on file :\"," + written_number(sale.plu) + ",\"" + sale.listed + "\"," +
@@ -92,14 +96,14 @@ class SalesItems {
     run_.stmt(5320, [&] {
       file_.read(record);
       run_.show(" found");
-      file_.set_single(2, sale.plu);
-      file_.set_text(1, sale.name + sale.suffix);
+      file_.set_single(item::kItemNumber, sale.plu);
+      file_.set_text(item::kItemName, sale.name + sale.suffix);
     });
     // An item code or quantity too large for a 16-bit integer leaves its
     // field as it was (overflow).
-    run_.stmt(5330, [&] { file_.set_number(3, sale.item_code); });
-    run_.stmt(5340, [&] { file_.set_number(34, sale.quantity); });
-    run_.stmt(5350, [&] { file_.set_single(4, sale.amount); });
+    run_.stmt(5330, [&] { file_.set_number(item::kItemCode, sale.item_code); });
+    run_.stmt(5340, [&] { file_.set_number(item::kQuantitySold, sale.quantity); });
+    run_.stmt(5350, [&] { file_.set_single(item::kSalesAmount, sale.amount); });
     run_.stmt(5360, [&] { file_.write(record); });
   }
 
@@ -108,6 +112,7 @@ class SalesItems {
   storefiles::StoreFile& file_;
   TextBuffer& exceptions_;
   std::array<float, kItemCapacity + 1> plus_{};
+  std::unordered_map<float, std::int64_t> first_record_;
   std::int64_t records_ = 0;
   int shown_ = 0;
 };
@@ -128,9 +133,7 @@ Descriptor read_descriptor(const TableRecord& record) {
 
 TableFile open_register_table(ConvertRun& run, int table, storefiles::TableEntry& entry) {
   entry = run.index().lookup(table);
-  char stem[8];
-  std::snprintf(stem, sizeof stem, "dat%03d", table);
-  return run.open_table(stem, 2 * whole_within(entry.record_length, 0, 255));
+  return run.open_table(table, 2 * whole_within(entry.record_length, 0, 255));
 }
 
 void plain_plus(ConvertRun& run, SalesItems& items) {
@@ -264,7 +267,7 @@ void run_sales_item_phase(ConvertRun& run) {
   run.stmt(5000, [&] {
     run.mark("Sales Items " + run.store_ext());
     exceptions = &run.open_text("plulist");
-    file.emplace(storefiles::select_store_file(run.fs(), kSalesItemFile, run.data_dir(), run.store_ext()));
+    file.emplace(storefiles::select_store_file(run.fs(), storefiles::kSalesItemFile, run.data_dir(), run.store_ext()));
   });
   if (!exceptions || !file) return;
   SalesItems items(run, *file, *exceptions);
@@ -274,7 +277,7 @@ void run_sales_item_phase(ConvertRun& run) {
   TableFile modifiers;
   run.stmt(5020, [&] {
     run.index().lookup(24);
-    modifiers = run.open_table("dat024", kModifierChars);
+    modifiers = run.open_table(kModifierTable, kModifierChars);
   });
   one_level_plus(run, items, modifiers);
   two_level_plus(run, items, modifiers);

@@ -5,6 +5,7 @@
 #include "base/picture.h"
 #include "convert/line_input.h"
 #include "convert/table_file.h"
+#include "storefiles/register_table_file.h"
 #include "storefiles/store_path.h"
 #include "storefiles/table_index.h"
 
@@ -46,7 +47,7 @@ void run_table5_utility(Job& job) {
     storefiles::TableIndex index(job.fs(), storefiles::store_file_path(block.data_dir, "kvdindx", block.store_ext));
     entry = index.lookup(5);
     screen.print_line("Table 5 width : " + print_item(entry.record_length));
-    table = TableFile(job.fs(), storefiles::store_file_path(block.data_dir, "dat005", block.store_ext),
+    table = TableFile(job.fs(), storefiles::register_table_path(block.data_dir, 5, block.store_ext),
                       2 * whole_within(entry.record_length, 0, 255));
   });
   const bool to_printer = block.labour_option == "y" || block.labour_option == "Y";

@@ -6,7 +6,6 @@
 #include "calendar/postdate.h"
 #include "finpost/transfer.h"
 #include "frame/store_lock.h"
-#include "storefiles/store_transaction.h"
 #include "storefiles/store_path.h"
 
 namespace kv::finpost {
@@ -28,6 +27,8 @@ void PostingJob::close_all_files() {
   instructions_.reset();
   pos_.reset();
   fin_.reset();
+  // A run that did not get to its end posts nothing.
+  files_.reset();
 }
 
 void PostingJob::body() {
@@ -46,14 +47,16 @@ void PostingJob::body() {
     }
     store_ext_ = b.store_ext;
   });
-  // The store is the job's alone while it posts; a conversion that a kill
-  // cut short in its swap is finished first, so the POS totals are whole.
+  // The store is the job's alone while it posts; what a job killed on it
+  // left is settled first, so the POS totals are whole. The day's posting
+  // then goes in place as one change of the store.
   stmt(250, [&] {
     store_lock_ = take_store_lock(*this, b.data_dir, store_ext_);
     storefiles::settle_store(fs(), b.data_dir, store_ext_);
+    files_ = std::make_unique<storefiles::StoreTransaction>(fs(), b.data_dir, store_ext_, kPostingProgramName);
   });
   calendar::PostingDates dates;
-  stmt(300, [&] { dates = calendar::load_calendar(*this, env(), block(), store_ext_); });
+  stmt(300, [&] { dates = calendar::load_calendar(*this, env(), block(), store_ext_, *files_); });
   stmt(400, [&] { open_files(); });
 
   std::int64_t posting_record = 0;
@@ -76,6 +79,7 @@ void PostingJob::body() {
     transfer_pos_totals(files, lookup, posting_record, TransferRules{b.queue_mode, b.recalc_request}, screen());
   });
   stmt(1200, [&] {
+    files_->commit();
     screen().print_line("***END OF JOB KV0FIN4");
     close_all_files();
     if (!standalone_) b.store_ext.clear();
@@ -88,17 +92,17 @@ void PostingJob::open_files() {
   auto& s = screen();
   s.print_line("Opening field definition file...");
   definitions_ =
-      std::make_unique<storefiles::DefinitionFile>(fs(), storefiles::store_file_path(dir, "KVDDFINA", store_ext_));
+      std::make_unique<storefiles::DefinitionFile>(*files_, storefiles::store_file_path(dir, "KVDDFINA", store_ext_));
   definitions_->ensure_created();
   s.print_line("Opening field instructions file...");
   instructions_ =
-      std::make_unique<storefiles::InstructionFile>(fs(), storefiles::store_file_path(dir, "KVDDFINB", store_ext_));
+      std::make_unique<storefiles::InstructionFile>(*files_, storefiles::store_file_path(dir, "KVDDFINB", store_ext_));
   instructions_->ensure_created();
   s.print_line("Opening POS totals file...");
-  pos_ = std::make_unique<storefiles::PosFile>(fs(), storefiles::store_file_path(dir, "KVDPOS", store_ext_));
+  pos_ = std::make_unique<storefiles::PosFile>(*files_, storefiles::store_file_path(dir, "KVDPOS", store_ext_));
   pos_->ensure_placeholder();
   s.print_line("Opening Financial totals file...");
-  fin_ = std::make_unique<storefiles::FinFile>(fs(), storefiles::store_file_path(dir, "KVDFIN", store_ext_));
+  fin_ = std::make_unique<storefiles::FinFile>(*files_, storefiles::store_file_path(dir, "KVDFIN", store_ext_));
 }
 
 int run_posting_job(platform::Env& env, Block& block) {

@@ -13,6 +13,7 @@
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"
+#include "storefiles/store_transaction.h"
 
 namespace kv::finpost {
 
@@ -36,6 +37,7 @@ class PostingJob : public Job {
   bool standalone_ = true;
   std::string store_ext_;
   std::unique_ptr<platform::HeldLock> store_lock_;
+  std::unique_ptr<storefiles::StoreTransaction> files_;
   std::unique_ptr<storefiles::DefinitionFile> definitions_;
   std::unique_ptr<storefiles::InstructionFile> instructions_;
   std::unique_ptr<storefiles::PosFile> pos_;

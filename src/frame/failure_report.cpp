@@ -115,7 +115,7 @@ std::string failure_cause(const Block& block, const RunError& error, int line, c
   if (line > 0) text += " at line " + std::to_string(line);
   const std::string& what = error.detail();
   if (!what.empty()) text += (error.number() != 0 || line > 0 ? ": " : "") + what;
-  return text + ". " + advice_for(error.number(), port_name);
+  return text + ". " + (error.advice().empty() ? advice_for(error.number(), port_name) : error.advice());
 }
 
 void report_failure(Job& job, const RunError& error, int line) {

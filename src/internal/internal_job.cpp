@@ -8,7 +8,6 @@
 #include "formula/check.h"
 #include "frame/select.h"
 #include "frame/store_lock.h"
-#include "storefiles/store_transaction.h"
 #include "internal/calculation.h"
 #include "internal/progress_box.h"
 #include "storefiles/store_path.h"
@@ -49,6 +48,8 @@ InternalJob::InternalJob(platform::Env& env, Block& block)
 void InternalJob::close_all_files() {
   if (pos_) pos_->close();
   pos_.reset();
+  // A run that did not get to its end posts nothing.
+  files_.reset();
 }
 
 void InternalJob::body() {
@@ -65,29 +66,33 @@ void InternalJob::body() {
   });
   stmt(200, [&] { show_title(); });
   if (from_menu_) stmt(300, [&] { offer_menu(); });
-  // The store is this job's alone while it posts; an interrupted
-  // conversion swap is finished first, so the totals read are whole.
+  // The store is this job's alone while it posts; what a job killed on it
+  // left is settled first, so the totals read are whole. The store files
+  // are then read whole, once, and the postings put in place together.
   stmt(350, [&] {
     store_lock_ = take_store_lock(*this, b.data_dir, store_ext_);
     storefiles::settle_store(fs(), b.data_dir, store_ext_);
+    files_ = std::make_unique<storefiles::StoreTransaction>(fs(), b.data_dir, store_ext_, kProgramName);
   });
-  stmt(400, [&] { calendar::load_calendar(*this, env(), b, store_ext_); });
+  stmt(400, [&] { calendar::load_calendar(*this, env(), b, store_ext_, *files_); });
 
   ProgressBox progress(screen(), b, clock());
   stmt(500, [&] {
     progress.draw();
     storefiles::InternalDefinitionFile definitions(
-        fs(), storefiles::store_file_path(b.data_dir, storefiles::kInternalDefinitionStem, store_ext_));
+        *files_, storefiles::store_file_path(b.data_dir, storefiles::kInternalDefinitionStem, store_ext_));
     table_ = read_totals_table(definitions);
   });
   stmt(600, [&] {
-    calculate_totals(table_, StoreFiles{fs(), b.data_dir, store_ext_}, progress);
+    calculate_totals(table_, StoreFiles{*files_, b.data_dir, store_ext_}, progress);
     report_failed_formulas();
   });
   stmt(700, [&] {
     progress.show_writing();
     screen().locate(15, 1);
     post_totals();
+    pos_->close();
+    files_->commit();
   });
   stmt(800, [&] {
     progress.show_complete();
@@ -118,7 +123,7 @@ void InternalJob::offer_menu() {
 }
 
 void InternalJob::post_totals() {
-  pos_ = std::make_unique<storefiles::PosTotals>(fs(), block().data_dir, store_ext_,
+  pos_ = std::make_unique<storefiles::PosTotals>(*files_, block().data_dir, store_ext_,
                                                  storefiles::PossubForm::InternalTotals);
   // All or nothing: a total the file cannot take stops the run before the
   // first is written, so that the posting never sees half a run.

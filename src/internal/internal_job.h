@@ -13,6 +13,7 @@
 #include "internal/totals_table.h"
 #include "platform/files/locks.h"
 #include "storefiles/possub.h"
+#include "storefiles/store_transaction.h"
 
 namespace kv::internal {
 
@@ -43,8 +44,9 @@ class InternalJob : public Job {
   std::string store_ext_;
   WindowStack windows_;
   TotalsTable table_;
-  std::unique_ptr<storefiles::PosTotals> pos_;
   std::unique_ptr<platform::HeldLock> store_lock_;
+  std::unique_ptr<storefiles::StoreTransaction> files_;
+  std::unique_ptr<storefiles::PosTotals> pos_;
 };
 
 // Runs the job with these devices and this block; gives the exit status.

@@ -3,19 +3,11 @@
 #include <cctype>
 #include <cstdint>
 
-#include "base/number_style.h"
 #include "base/numeric.h"
 #include "storefiles/table_index.h"
 #include "wire/framing.h"
 
 namespace kv::poller {
-
-std::string three_digit(int table) {
-  std::string text = str_single(static_cast<float>(table + 1000));
-  return text.size() <= 3 ? text : text.substr(text.size() - 3);
-}
-
-std::string table_file_stem(int table) { return (table == 34 ? "DATP" : "DAT") + three_digit(table); }
 
 namespace {
 

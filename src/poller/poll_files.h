@@ -1,6 +1,6 @@
-// The poller's files: the table files and the fields of a table index
-// record taken from a header reply. Names are data directory + stem + "." +
-// store extension; the communications log is data directory + "KVDCOMX".
+// The poller's files: the fields of a table index record taken from a
+// header reply. The table files are named as storefiles/register_table_file.h
+// says; the communications log is data directory + "KVDCOMX".
 #pragma once
 
 #include <array>
@@ -9,12 +9,6 @@
 #include <string_view>
 
 namespace kv::poller {
-
-// The three-digit number of a table: the last three characters of the
-// number style text of table + 1000 (5 -> "005").
-std::string three_digit(int table);
-// "DAT" + three digits; table 34 alone is "DATP034".
-std::string table_file_stem(int table);
 
 // The seven fields of a table index record.
 struct IndexFields {

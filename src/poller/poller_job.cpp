@@ -12,6 +12,7 @@
 #include "poller/poll_screen.h"
 #include "storefiles/poll_setup.h"
 #include "storefiles/polled_flags.h"
+#include "storefiles/register_table_file.h"
 #include "storefiles/store_path.h"
 #include "storefiles/table_index.h"
 #include "wire/framing.h"
@@ -191,7 +192,8 @@ void PollerJob::fetch_tables(const PollList& list) {
   for (const FetchStep& step : fetch_order(list)) {
     const int t = step.table;
     if (already_polled(step.position)) {
-      log_.line("    Skipping Table " + three_digit(t) + "; Already polled - Timer: " + item(line_.elapsed()));
+      log_.line("    Skipping Table " + storefiles::table_digits(t) +
+                "; Already polled - Timer: " + item(line_.elapsed()));
       continue;
     }
     const int byte_count = indexed_byte_count(t);
@@ -199,9 +201,9 @@ void PollerJob::fetch_tables(const PollList& list) {
       log_.line("    Skipping Table " + item(t) + ", 0 bytes indicated by header - Timer" + item(line_.elapsed()));
       continue;
     }
-    dialogue_.fetch_table(t, byte_count, store_path(table_file_stem(t)));
+    dialogue_.fetch_table(t, byte_count, store_path(storefiles::register_table_stem(t)));
     mark_polled(step.position);
-    log_.line("    Table Received: " + three_digit(t) + " - Timer: " + item(line_.elapsed()));
+    log_.line("    Table Received: " + storefiles::table_digits(t) + " - Timer: " + item(line_.elapsed()));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "poller/poll_files.h"
 #include "poller/poll_screen.h"
 #include "storefiles/store_path.h"
+#include "storefiles/register_table_file.h"
 #include "storefiles/table_index.h"
 #include "wire/framing.h"
 
@@ -155,8 +156,8 @@ void RegisterDialogue::fetch_table(int table, int byte_count, const std::string&
     file.start();
     line_.send_message(request);
     block_counter_ = 0;
-    show_at(screen_, 12, 8, "Current file: " + three_digit(table) + "      ");
-    log_.line("    Polling Table " + three_digit(table) + " - Timer: " + item(line_.elapsed()));
+    show_at(screen_, 12, 8, "Current file: " + storefiles::table_digits(table) + "      ");
+    log_.line("    Polling Table " + storefiles::table_digits(table) + " - Timer: " + item(line_.elapsed()));
 
     switch (receive_blocks(file)) {
       case Outcome::Complete:

@@ -9,22 +9,18 @@
 #include "storefiles/mbf.h"
 
 namespace kv::regsim {
-namespace {
-
-constexpr int kSalesItemFile = 3;
-
-}  // namespace
+namespace item = storefiles::sales_item_fields;
 
 std::string sales_item_file_from_store_day(const std::string& description_text) {
   const RegisterDay day = parse_register_day(description_text);
-  const auto layout = storefiles::FieldLayout::load(kSalesItemFile);
+  const auto layout = storefiles::FieldLayout::load(storefiles::kSalesItemFile);
   std::string file;
   auto add = [&](float plu, const std::string& name) {
     std::string record(layout.record_length(), '\0');
-    const auto name_field = layout.slice(1);
+    const auto name_field = layout.slice(item::kItemName);
     put_fixed(record.data() + name_field.offset, name_field.length, name);
     const auto bytes = mbf::from_single(plu);
-    std::memcpy(record.data() + layout.slice(2).offset, bytes.data(), bytes.size());
+    std::memcpy(record.data() + layout.slice(item::kItemNumber).offset, bytes.data(), bytes.size());
     file += record;
   };
   auto name_at = [&](int group, int j) {

@@ -51,32 +51,53 @@ constexpr FieldEntry kHourlyFields[] = {
 // them; the internal totals job reads them by number).
 constexpr FieldSense Money = FieldSense::Money;
 
+namespace inv = inventory_fields;
+namespace pay = payroll_fields;
+namespace item = sales_item_fields;
+namespace hour = hourly_fields;
+
 constexpr FieldName kInventoryNames[] = {
-    {1, "item_name"},         {8, "price", Money},       {11, "unit_name_3"},
-    {14, "factor_1"},         {17, "unit_name_2"},       {18, "unit_name_1"},
-    {19, "factor_2"},         {24, "created_mark"},      {25, "updated_mark"},
-    {34, "inventory_number"}, {35, "beginning_count"},   {41, "finished_waste_1"},
-    {43, "stored_cost"},      {50, "finished_waste_2"},  {59, "finished_waste_3"},
-    {80, "ending_count"},     {82, "adjustment"},        {83, "waste"},
-    {84, "received"},         {85, "average_unit_cost"},
+    {inv::kItemName, "item_name"},
+    {inv::kPrice, "price", Money},
+    {inv::kUnitName3, "unit_name_3"},
+    {inv::kFactor1, "factor_1"},
+    {inv::kUnitName2, "unit_name_2"},
+    {inv::kUnitName1, "unit_name_1"},
+    {inv::kFactor2, "factor_2"},
+    {inv::kCreatedMark, "created_mark"},
+    {inv::kUpdatedMark, "updated_mark"},
+    {inv::kInventoryNumber, "inventory_number"},
+    {inv::kBeginningCount, "beginning_count"},
+    {inv::kFinishedWaste1, "finished_waste_1"},
+    {inv::kStoredCost, "stored_cost"},
+    {inv::kFinishedWaste2, "finished_waste_2"},
+    {inv::kFinishedWaste3, "finished_waste_3"},
+    {inv::kEndingCount, "ending_count"},
+    {inv::kAdjustment, "adjustment"},
+    {inv::kWaste, "waste"},
+    {inv::kReceived, "received"},
+    {inv::kAverageUnitCost, "average_unit_cost"},
 };
 
 constexpr FieldName kPayrollNames[] = {
-    {1, "employee_name"},     {2, "employee_number"},   {5, "created_mark"},
-    {6, "rate_job_1", Money}, {7, "rate_job_2", Money}, {8, "rate_job_3", Money},
-    {9, "hours_job_1"},       {10, "hours_job_2"},      {11, "hours_job_3"},
+    {pay::kEmployeeName, "employee_name"},     {pay::kEmployeeNumber, "employee_number"},
+    {pay::kCreatedMark, "created_mark"},       {pay::kRateJob1, "rate_job_1", Money},
+    {pay::kRateJob1 + 1, "rate_job_2", Money}, {pay::kRateJob1 + 2, "rate_job_3", Money},
+    {pay::kHoursJob1, "hours_job_1"},          {pay::kHoursJob1 + 1, "hours_job_2"},
+    {pay::kHoursJob1 + 2, "hours_job_3"},
 };
 
 constexpr FieldName kSalesItemNames[] = {
-    {1, "item_name"},      {2, "item_number", FieldSense::ItemNumber}, {3, "item_code"}, {4, "sales_amount", Money},
-    {34, "quantity_sold"},
+    {item::kItemName, "item_name"},         {item::kItemNumber, "item_number", FieldSense::ItemNumber},
+    {item::kItemCode, "item_code"},         {item::kSalesAmount, "sales_amount", Money},
+    {item::kQuantitySold, "quantity_sold"},
 };
 
 constexpr FieldName kHourlyNames[] = {
-    {1, "net_sales", Money},
-    {2, "transactions"},
-    {4, "labour_cost", Money},
-    {5, "labour_hours"},
+    {hour::kNetSales, "net_sales", Money},
+    {hour::kTransactions, "transactions"},
+    {hour::kLabourCost, "labour_cost", Money},
+    {hour::kLabourHours, "labour_hours"},
 };
 
 // In file-number order.

@@ -65,6 +65,69 @@ std::string field_name(const LayoutTable& table, int number);
 FieldSense field_sense(const LayoutTable& table, int number);
 
 constexpr int kLayoutFileCount = 4;
+// The file numbers of the four tables, as the internal totals' definitions
+// and the jobs name them.
+inline constexpr int kInventoryFile = 1;
+inline constexpr int kPayrollFile = 2;
+inline constexpr int kSalesItemFile = 3;
+inline constexpr int kHourlyFile = 4;
+
+// The fields the suite gives a meaning to, by file. Every job, tool and
+// reader names a field by these; the name tables of layout.cpp too.
+namespace inventory_fields {
+inline constexpr int kItemName = 1;
+inline constexpr int kPrice = 8;
+inline constexpr int kUnitName3 = 11;
+inline constexpr int kFactor1 = 14;
+inline constexpr int kUnitName2 = 17;
+inline constexpr int kUnitName1 = 18;
+inline constexpr int kFactor2 = 19;
+inline constexpr int kCreatedMark = 24;
+inline constexpr int kUpdatedMark = 25;
+inline constexpr int kInventoryNumber = 34;
+inline constexpr int kBeginningCount = 35;
+inline constexpr int kFinishedWaste1 = 41;
+inline constexpr int kStoredCost = 43;
+inline constexpr int kFinishedWaste2 = 50;
+inline constexpr int kFinishedWaste3 = 59;
+inline constexpr int kEndingCount = 80;
+inline constexpr int kAdjustment = 82;
+inline constexpr int kWaste = 83;
+inline constexpr int kReceived = 84;
+inline constexpr int kAverageUnitCost = 85;
+// The span blocks the close moves on: nine fields each, the first of each.
+inline constexpr int kDayBlock = 35, kWeekBlock = 44, kPeriodBlock = 53, kPreviousWeekBlock = 62,
+                     kPreviousPeriodBlock = 71;
+inline constexpr int kBlockFields = 9;
+}  // namespace inventory_fields
+
+namespace payroll_fields {
+inline constexpr int kEmployeeName = 1;
+inline constexpr int kEmployeeNumber = 2;
+inline constexpr int kCreatedMark = 5;
+inline constexpr int kRateJob1 = 6;   // jobs 2 and 3 follow
+inline constexpr int kHoursJob1 = 9;  // jobs 2 and 3 follow
+}  // namespace payroll_fields
+
+namespace sales_item_fields {
+inline constexpr int kItemName = 1;
+inline constexpr int kItemNumber = 2;
+inline constexpr int kItemCode = 3;
+inline constexpr int kSalesAmount = 4;
+inline constexpr int kQuantitySold = 34;
+// The span blocks the close moves on: three integers and two singles each,
+// the first of each.
+inline constexpr int kDayBlock = 6, kWeekBlock = 11, kPeriodBlock = 16, kPreviousWeekBlock = 21,
+                     kPreviousPeriodBlock = 26;
+inline constexpr int kBlockIntegers = 3, kBlockFields = 5;
+}  // namespace sales_item_fields
+
+namespace hourly_fields {
+inline constexpr int kNetSales = 1;
+inline constexpr int kTransactions = 2;
+inline constexpr int kLabourCost = 4;
+inline constexpr int kLabourHours = 5;
+}  // namespace hourly_fields
 // Field numbers run from 1 to 98; 99 ends a table.
 constexpr int kLastFieldNumber = 99;
 

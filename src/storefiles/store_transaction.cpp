@@ -24,10 +24,6 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view end) {
   return text.size() > end.size() && platform::same_name_ignoring_case(text.substr(text.size() - end.size()), end);
 }
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view start) {
-  return text.size() > start.size() && platform::same_name_ignoring_case(text.substr(0, start.size()), start);
-}
-
 // A name a marker may list: one component inside the data directory.
 bool is_plain_name(const std::string& name) {
   return !platform::is_bad_file_name(name) && name.find('/') == std::string::npos;
@@ -131,15 +127,36 @@ std::optional<SettledJob> settle_old_journal(FileSystem& fs, const std::string& 
   return SettledJob{kOldJournalProgram, true};
 }
 
+// ".KVDSWAP.005.tmp4242_0": the temporary file a replacement of one of the
+// store's files writes beside it (platform's replace_file) before its
+// rename, left by a kill in between.
+bool is_replacement_temp(const std::string& name, const std::string& ext) {
+  if (name.size() < 2 || name[0] != '.') return false;
+  const std::string mark = ext + ".tmp";
+  std::size_t at = name.size();
+  for (;;) {
+    at = name.rfind('.', at - 1);
+    if (at == std::string::npos || at == 0) return false;
+    if (name.size() - at >= mark.size() && platform::same_name_ignoring_case(name.substr(at, mark.size()), mark)) break;
+  }
+  // "<pid>_<n>" after it.
+  const std::string tail = name.substr(at + mark.size());
+  const auto underscore = tail.find('_');
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return underscore != std::string::npos && digits(std::string_view(tail).substr(0, underscore)) &&
+         digits(std::string_view(tail).substr(underscore + 1));
+}
+
 // Hold files no marker names (a job killed before its commit) and the
-// temporary files of the old marker's replacements. None is ever read; they
+// temporary files of replacements a kill cut short. None is ever read; they
 // go so that nothing of a broken-off job stays in the directory.
 void sweep_leftovers(FileSystem& fs, const std::string& data_dir, const std::string& store_ext) {
   const std::string ext = "." + store_ext;
-  const std::string old_marker_temp = std::string(".") + kTransactionMarkerStem + ext + ".tmp";
   for (const auto& name : fs.list(data_dir)) {
     const bool hold = ends_with_ignoring_case(name, ext + kHoldSuffix) || ends_with_ignoring_case(name, ext + ".hold");
-    if (!hold && !starts_with_ignoring_case(name, old_marker_temp)) continue;
+    if (!hold && !is_replacement_temp(name, ext)) continue;
     try {
       fs.remove(data_dir + name, PathMode::Exact);
     } catch (const RunError&) {
@@ -274,14 +291,17 @@ void StoreTransaction::commit() {
     if (copy.changed()) (copy.there ? list.put : list.drop).push_back(name);
   }
   if (!list.put.empty() || !list.drop.empty()) {
+    // The marker goes in whole or not at all (a cut one would stop the
+    // store for a look): written beside with the hold files, then renamed.
+    const std::string marker_text = format_transaction_list(list);
+    std::vector<SyncedFile> holds;
     for (const auto& name : list.put) {
       const Copy& copy = copies_.at(name);
-      inner_.write_synced(copy.real + kHoldSuffix, *copy.bytes, PathMode::Exact);
+      holds.push_back({copy.real + kHoldSuffix, *copy.bytes});
     }
+    holds.push_back({marker_ + kHoldSuffix, marker_text});
+    inner_.write_synced_together(holds, PathMode::Exact);
     inner_.sync_directory(marker_, PathMode::Exact);
-    // The marker goes in whole or not at all: a cut one would stop the
-    // store for a look.
-    inner_.write_synced(marker_ + kHoldSuffix, format_transaction_list(list), PathMode::Exact);
     inner_.rename(marker_ + kHoldSuffix, marker_, PathMode::Exact);
     inner_.sync_directory(marker_, PathMode::Exact);
     // From here the job counts: settle_store() finishes what follows.

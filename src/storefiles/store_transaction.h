@@ -8,10 +8,10 @@
 // nothing on the disk changes until commit():
 //
 //   1. each changed file is written to its hold file beside it
-//      ("KVDPOS.005.HLD"), made anew and synced; then the directory;
-//   2. the marker KVDSWAP.<ext> is written the same way (through its own
-//      hold file, renamed into place) and the directory synced: from here
-//      the job counts;
+//      ("KVDPOS.005.HLD"), and the marker to its own, all made anew and
+//      synced together; then the directory;
+//   2. the marker's hold file is renamed to KVDSWAP.<ext> and the
+//      directory synced: from here the job counts;
 //   3. each hold file is renamed over its file, each removed file removed,
 //      the directory synced again and the marker removed.
 //
@@ -24,7 +24,8 @@
 //
 // settle_store() is run by every job right after it takes the store's lock
 // (frame/store_lock.h): it finishes a commit a kill or a power cut broke off
-// (roll forward) and removes every hold file no marker names. It settles
+// (roll forward) and removes every hold file no marker names and every
+// temporary file of a replacement a kill cut short. It settles
 // what the suite's earlier forms left as well: the conversion's marker
 // "KVDSWAP 1" with its ".hold" files, and the close's journal KVDCLOSE.<ext>
 // with its ".HLD" files.

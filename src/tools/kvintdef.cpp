@@ -32,7 +32,7 @@ constexpr platform::OptionSpec kOptions[] = {
 };
 
 // The job's store files by file code, and the totals that take part.
-constexpr int kFirstFile = 1, kLastFile = 4, kTotalsComputed = 50;
+constexpr int kFirstFile = storefiles::kInventoryFile, kLastFile = storefiles::kHourlyFile, kTotalsComputed = 50;
 
 // The kinds of the fields of store file 1-4, as the job reads them.
 formula::FieldKinds field_kinds(int file) {

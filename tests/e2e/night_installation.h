@@ -165,7 +165,10 @@ class Installation {
     std::map<std::string, std::string> out;
     for (const auto& entry : std::filesystem::directory_iterator(root_ + "data")) {
       const auto name = entry.path().filename().string();
-      if (name != "KVDCOMX" && name != "KVNIGHT.LCK.who") out[name] = slurp(entry.path().string());
+      // The lock files name their last holders, whose process numbers differ.
+      if (name != "KVDCOMX" && name != "KVNIGHT.LCK.who" && name.rfind("KVDLOCK.", 0) != 0) {
+        out[name] = slurp(entry.path().string());
+      }
     }
     return out;
   }

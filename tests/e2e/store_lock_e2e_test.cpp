@@ -3,6 +3,7 @@
 // taken stops the second with a clear message.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -104,7 +105,7 @@ TEST_F(StoreLockE2E, TwoConversionsAtOnceBothCountInFull) {
 
 TEST_F(StoreLockE2E, AStoreThatStaysTakenStopsTheSecondJobWithAClearMessage) {
   auto locks = platform::make_file_locks();
-  auto held = locks->try_lock(fake.path("KVDLOCK.005"));
+  auto held = locks->try_lock(fake.path("KVDLOCK.005"), "KV0CLOSE since 1988-05-08 02:10:00");
   ASSERT_TRUE(held);
   const auto start = std::chrono::steady_clock::now();
   const auto result = convert("KVBLOCK1");
@@ -113,6 +114,12 @@ TEST_F(StoreLockE2E, AStoreThatStaysTakenStopsTheSecondJobWithAClearMessage) {
   EXPECT_GE(waited, 4.5);
   EXPECT_LT(waited, 15);
   EXPECT_NE(result.out.find("Store 005 is in use by another job"), std::string::npos) << result.out;
+  // The cause names the holder, and says to wait for it, not to look at
+  // the files' permissions.
+  const std::string holder = "KV0CLOSE since 1988-05-08 02:10:00, process " + std::to_string(::getpid());
+  EXPECT_NE(result.err.find("in use by another job: " + holder), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Let that job end first"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("may read and write"), std::string::npos) << result.err;
   EXPECT_EQ(fake.read_file("KVDELOG").substr(0, 25), "PROG kv0dncr3  ERROR   70");
   EXPECT_FALSE(fake.has_file("KVDPAY.005"));
 

@@ -13,6 +13,7 @@
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"
 #include "support/fake_env.h"
+#include "support/kill_every_write.h"
 #include "support/left_commit.h"
 
 namespace kv::finpost {
@@ -159,6 +160,12 @@ TEST_F(PostingJobTest, AStoreTakenByAnotherJobIsALoggedErrorAndNothingIsPosted) 
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Store 005 is in use by another job"), lines.end());
   EXPECT_EQ(fake.read_file("KVDFIN.005"), before);
   ASSERT_EQ(fake.launcher.calls.size(), 1u);
+  // The cause names the job that holds the store.
+  ASSERT_EQ(fake.diagnostics.failures.size(), 1u);
+  EXPECT_NE(fake.diagnostics.failures[0].find("in use by another job: KV0CLOSE since 1988-04-10 05:59:58"),
+            std::string::npos)
+      << fake.diagnostics.failures[0];
+  EXPECT_NE(fake.diagnostics.failures[0].find("Let that job end first"), std::string::npos);
 }
 
 TEST_F(PostingJobTest, UnusableCalendarStopsBeforeAnyFileIsOpened) {
@@ -206,6 +213,20 @@ TEST_F(PostingJobTest, ACommitAKilledJobLeftIsFinishedFirst) {
     EXPECT_EQ(run(), 0);
     testing::expect_left_commit_finished(fake);
   }
+}
+
+// The day's posting goes in place as one change of the store: killed at
+// any write, it has posted all of the day or none of it.
+TEST_F(PostingJobTest, AKillAtAnyWriteLeavesTheStoreBeforeOrAfter) {
+  write_calendar();
+  post_setup();
+  block.next_program = "kv0dque";
+  block.queue_mode = 99;
+  const Block start = block;
+  testing::expect_before_or_after_at_every_kill(fake, "005", [&] {
+    block = start;
+    run();
+  });
 }
 
 }  // namespace

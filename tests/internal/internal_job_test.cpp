@@ -14,6 +14,7 @@
 #include "storefiles/pos_file.h"
 #include "storefiles/store_file.h"
 #include "support/fake_env.h"
+#include "support/kill_every_write.h"
 #include "support/left_commit.h"
 
 namespace kv::internal {
@@ -195,8 +196,9 @@ TEST_F(InternalJobTest, TotalsOnOneFileSeeTheSameRecordsAndAddOnlyIntoTheirOwn) 
                       }));
   EXPECT_TRUE(fake.has_file("KVDHOUR.005"));
   EXPECT_EQ(fake.read_file("KVDHOUR.005"), "");
-  // The sales item file is read once for all three totals.
-  EXPECT_EQ(fake.counting().records_read(fake.path("KVDITEM.005")), 3);
+  // The sales item file is read once, whole, for all three totals.
+  EXPECT_EQ(fake.counting().whole_reads(fake.path("KVDITEM.005")), 1);
+  EXPECT_EQ(fake.counting().total_records_read(), 0);
 }
 
 TEST_F(InternalJobTest, OnlyTheFirstHundredDefinitionsAreRead) {
@@ -204,7 +206,7 @@ TEST_F(InternalJobTest, OnlyTheFirstHundredDefinitionsAreRead) {
   define(defs);
   fake.count_files();
   run();
-  EXPECT_EQ(fake.counting().records_read(fake.path("KVDINTRN.005")), 100);
+  EXPECT_EQ(fake.counting().whole_reads(fake.path("KVDINTRN.005")), 1);
   EXPECT_EQ(posted().size(), 1u);  // 50 totals of one name: the first record takes them all
 }
 
@@ -394,6 +396,20 @@ TEST_F(InternalJobTest, ACommitAKilledJobLeftIsFinishedFirst) {
     EXPECT_EQ(run(), 0);
     testing::expect_left_commit_finished(fake);
   }
+}
+
+// The run's postings go in place together: killed at any write, the POS
+// totals hold all of them or none.
+TEST_F(InternalJobTest, AKillAtAnyWriteLeavesTheStoreBeforeOrAfter) {
+  hourly({{100.5F, 2.5F}, {200, 3.25F}});
+  sales_items({{"BURGER", 101, 1, 25.5F}});
+  define({definition('4', "LABOUR HRS", "D5", "1"), definition('3', "BURGER $", "D4", "D3=1"),
+          definition('1', "STOCK", "1", "1")});  // on the inventory file, which the run creates
+  const Block start = block;
+  testing::expect_before_or_after_at_every_kill(fake, "005", [&] {
+    block = start;
+    run();
+  });
 }
 
 }  // namespace

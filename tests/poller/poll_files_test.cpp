@@ -1,4 +1,4 @@
-// Names and layouts of the table files, the table index and the poll list.
+// The layouts of the table index and the poll list.
 #include "poller/poll_files.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +10,6 @@
 
 namespace kv::poller {
 namespace {
-
-TEST(TableFiles, AreNamedByTheirThreeDigitNumber) {
-  EXPECT_EQ(table_file_stem(0), "DAT000");
-  EXPECT_EQ(table_file_stem(5), "DAT005");
-  EXPECT_EQ(table_file_stem(80), "DAT080");
-  EXPECT_EQ(table_file_stem(34), "DATP034");
-  EXPECT_EQ(three_digit(16), "016");
-}
 
 TEST(TableIndex, RecordTextIsSevenRightAlignedFieldsThenLfCr) {
   //              unused tt rrrr g1 g2 v5 unused rl bbbb

@@ -18,6 +18,7 @@
 
 #include "poll_fixture.h"
 #include "poller/poll_list.h"
+#include "storefiles/register_table_file.h"
 
 namespace kv::poller {
 namespace {
@@ -92,7 +93,7 @@ class SoakDay : public PollFixture {
     }
   }
 
-  std::string store_file(int t) const { return table_file_stem(t) + ".001"; }
+  std::string store_file(int t) const { return storefiles::register_table_stem(t) + ".001"; }
 
   std::map<int, int> entries;
 };

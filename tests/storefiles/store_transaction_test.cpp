@@ -143,6 +143,9 @@ TEST(SettleStore, FinishesOrClearsWhatEveryFormOfABrokenOffJobLeft) {
              {"d/KVDINVO.005", "new invoices"},
              {"d/KVDCLOSE.005.HLD", "KVDINVO\n"}}),
        with({{"d/KVDPOS.005", "new pos"}, {"d/KVDINVO.005", "new invoices"}}), "KV0CLOSE", true},
+      {"a replacement's temporary file a kill left",
+       with({{"d/.KVDFIN.005.tmp4242_3", "half a calendar"}, {"d/.profile.005", "not a temporary file"}}),
+       with({{"d/.profile.005", "not a temporary file"}}), nullptr, false},
       {"another store's hold files stay", with({{"d/KVDPOS.006.HLD", "theirs"}, {"d/.KVDSWAP.006.tmp1_0", "theirs"}}),
        with({{"d/KVDPOS.006.HLD", "theirs"}, {"d/.KVDSWAP.006.tmp1_0", "theirs"}}), nullptr, false},
   };

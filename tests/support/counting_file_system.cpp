@@ -54,6 +54,11 @@ std::int64_t CountingFileSystem::read_calls(const std::string& path, platform::P
   return it == counts_.end() ? 0 : it->second.read_calls;
 }
 
+std::int64_t CountingFileSystem::whole_reads(const std::string& path, platform::PathMode mode) {
+  auto it = counts_.find(inner().resolve(path, mode));
+  return it == counts_.end() ? 0 : it->second.whole_reads;
+}
+
 std::int64_t CountingFileSystem::total_records_read() const {
   std::int64_t n = 0;
   for (const auto& [_, c] : counts_) n += c.records_read;

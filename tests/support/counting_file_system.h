@@ -21,6 +21,8 @@ class CountingFileSystem : public FileSystemWrapper {
   std::int64_t records_read(const std::string& path, platform::PathMode mode = platform::PathMode::Suite);
   std::int64_t records_written(const std::string& path, platform::PathMode mode = platform::PathMode::Suite);
   std::int64_t read_calls(const std::string& path, platform::PathMode mode = platform::PathMode::Suite);
+  // Whole-file reads (read_file) of this path.
+  std::int64_t whole_reads(const std::string& path, platform::PathMode mode = platform::PathMode::Suite);
   std::int64_t total_records_read() const;
   std::int64_t total_records_written() const;
   // Whole-file reads (read_file) and synced writes (write_synced).
@@ -36,6 +38,7 @@ class CountingFileSystem : public FileSystemWrapper {
   std::optional<std::string> read_file(const std::string& path,
                                        platform::PathMode mode = platform::PathMode::Suite) override {
     ++whole_reads_;
+    ++counts_[inner().resolve(path, mode)].whole_reads;
     return inner().read_file(path, mode);
   }
   void write_synced(const std::string& path, std::string_view content,
@@ -45,7 +48,7 @@ class CountingFileSystem : public FileSystemWrapper {
   }
 
   struct Counts {
-    std::int64_t records_read = 0, records_written = 0, read_calls = 0;
+    std::int64_t records_read = 0, records_written = 0, read_calls = 0, whole_reads = 0;
   };
 
  private:

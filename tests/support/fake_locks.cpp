@@ -16,9 +16,10 @@ class FakeHeldLock : public platform::HeldLock {
 
 }  // namespace
 
-std::unique_ptr<platform::HeldLock> FakeLocks::try_lock(const std::string& path) {
+std::unique_ptr<platform::HeldLock> FakeLocks::try_lock(const std::string& path, const std::string& holder) {
   ++tries;
   if (elsewhere_.count(path) || held_->count(path)) return nullptr;
+  holders_[path] = holder;
   held_->insert(path);
   taken.push_back(path);
   return std::make_unique<FakeHeldLock>(held_, path);

@@ -38,7 +38,16 @@ std::string_view cp437_to_utf8(std::uint8_t ch) { return kGlyphs[ch]; }
 std::string cp437_text_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) out += cp437_to_utf8(static_cast<std::uint8_t>(c));
+  // Printable ASCII (0x20-0x7E) is its own glyph: copied in runs.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto ch = static_cast<std::uint8_t>(bytes[i]);
+    if (ch >= 0x20 && ch < 0x7F) continue;
+    out.append(bytes.substr(run, i - run));
+    out.append(kGlyphs[ch]);
+    run = i + 1;
+  }
+  out.append(bytes.substr(run));
   return out;
 }
 

@@ -51,17 +51,18 @@ void Screen::color(int fg, int bg) {
 }
 
 void Screen::print(std::string_view bytes) {
-  // Runs of printable bytes on one row go to the display as one piece.
-  std::string run;
+  // Runs of printable bytes on one row go to the display as one piece: a
+  // run is a stretch of `bytes` itself, never copied.
+  std::size_t run_start = 0, run_length = 0;
   int run_row = row_, run_col = col_;
   auto flush_run = [&] {
-    if (run.empty()) return;
-    if (display_) display_->printed(run_row, run_col, run, positioned_);
+    if (run_length == 0) return;
+    if (display_) display_->printed(run_row, run_col, bytes.substr(run_start, run_length), positioned_);
     positioned_ = false;
-    run.clear();
+    run_length = 0;
   };
-  for (char c : bytes) {
-    auto ch = static_cast<std::uint8_t>(c);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto ch = static_cast<std::uint8_t>(bytes[i]);
     if (ch == '\r' || ch == '\n') {
       flush_run();
       new_line();
@@ -74,19 +75,20 @@ void Screen::print(std::string_view bytes) {
         flush_run();
         new_line();
       }
-      if (run.empty()) {
+      if (run_length == 0) {
+        run_start = i;
         run_row = row_;
         run_col = col_;
       }
       put(ch);
-      run += c;
+      ++run_length;
     }
   }
   flush_run();
 }
 
 void Screen::put(std::uint8_t ch) {
-  cells_[row_ - 1][col_ - 1] = Cell{ch, attr_};
+  row_cells(row_)[col_ - 1] = Cell{ch, attr_};
   if (col_ < kScreenCols)
     ++col_;
   else
@@ -103,26 +105,26 @@ void Screen::new_line() {
 }
 
 void Screen::scroll() {
-  for (int r = 0; r + 1 < kScreenRows; ++r) cells_[r] = cells_[r + 1];
-  cells_[kScreenRows - 1].fill(Cell{' ', attr_});
+  top_ = (top_ + 1) % kScreenRows;
+  row_cells(kScreenRows).fill(Cell{' ', attr_});
   if (display_) display_->scrolled();
 }
 
 Cell Screen::cell(int row, int col) const {
   check_position(row, col);
-  return cells_[row - 1][col - 1];
+  return row_cells(row)[col - 1];
 }
 
 void Screen::set_cell(int row, int col, Cell cell) {
   check_position(row, col);
-  cells_[row - 1][col - 1] = cell;
+  row_cells(row)[col - 1] = cell;
   if (display_) display_->cell_written(row, col, cell);
 }
 
 std::string Screen::row_text(int row) const {
   check_position(row, 1);
   std::string text;
-  for (const Cell& c : cells_[row - 1]) text += static_cast<char>(c.ch);
+  for (const Cell& c : row_cells(row)) text += static_cast<char>(c.ch);
   return text;
 }
 

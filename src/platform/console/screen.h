@@ -84,7 +84,12 @@ class Screen {
 
   Display* display_;
   std::string dump_path_;
+  // The rows as a ring from top_: a scroll moves top_ on and clears one
+  // row, never copies the screen (a conversion scrolls 30,000 times).
+  std::array<Cell, kScreenCols>& row_cells(int row) { return cells_[(top_ + row - 1) % kScreenRows]; }
+  const std::array<Cell, kScreenCols>& row_cells(int row) const { return cells_[(top_ + row - 1) % kScreenRows]; }
   std::array<std::array<Cell, kScreenCols>, kScreenRows> cells_{};
+  int top_ = 0;
   int row_ = 1, col_ = 1;
   std::uint8_t attr_ = 0x07;
   bool positioned_ = true;

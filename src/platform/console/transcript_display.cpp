@@ -13,6 +13,8 @@
 // it was printed, so what it printed before a wait shows during the wait.
 // A job that prints without pausing (a conversion) never starts one: a
 // second thread makes every allocation and the exit of the process dearer.
+#include <time.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -49,9 +51,8 @@ class TranscriptDisplay : public Display {
   }
 
   void printed(int, int, std::string_view bytes, bool positioned) override {
-    std::string out;
-    if (positioned && line_open_) out += '\n';
-    out += cp437_text_to_utf8(bytes);
+    std::string out = cp437_text_to_utf8(bytes);
+    if (positioned && line_open_) out.insert(out.begin(), '\n');
     emit(out);
     line_open_ = true;
     last_cell_row_ = 0;
@@ -82,8 +83,18 @@ class TranscriptDisplay : public Display {
   }
 
  private:
+  // The time of a print, to a few milliseconds: the coarse clock is a
+  // fraction of the cost of the fine one, and a conversion prints 60,000
+  // times. It runs on the same base as steady_clock (CLOCK_MONOTONIC).
+  static std::chrono::steady_clock::time_point print_time() {
+    timespec ts{};
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) return std::chrono::steady_clock::now();
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) +
+                                                 std::chrono::nanoseconds(ts.tv_nsec));
+  }
+
   void emit(std::string_view text) {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = print_time();
     std::lock_guard lock(mutex_);
     const bool was_empty = pending_.empty();
     pending_ += text;

@@ -122,6 +122,15 @@ class FileSystem {
     out->write(content);
     out->flush();
   }
+  // Several files made as write_synced makes each, their ways to the disk
+  // started together so that they cost about one sync, not one each.
+  struct SyncedFile {
+    std::string path;
+    std::string_view content;
+  };
+  virtual void write_synced_together(const std::vector<SyncedFile>& files, PathMode mode = PathMode::Suite) {
+    for (const auto& file : files) write_synced(file.path, file.content, mode);
+  }
   virtual void sync_directory(const std::string& path, PathMode mode = PathMode::Suite) {
     (void)path;
     (void)mode;

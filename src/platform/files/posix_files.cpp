@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "base/run_error.h"
 #include "platform/files/directory_names.h"
@@ -122,6 +124,26 @@ class PosixFileSystem : public FileSystem {
     if (!err) err = fd.close();
     names_.made(real);
     if (err) throw_os_error(err, real);
+  }
+
+  void write_synced_together(const std::vector<SyncedFile>& files, PathMode mode) override {
+    std::vector<std::pair<std::string, Fd>> made;
+    made.reserve(files.size());
+    for (const auto& file : files) {
+      std::string real = resolve(file.path, mode);
+      Fd fd = create_new(real);
+      names_.made(real);
+      if (int err = write_full(fd.get(), file.content.data(), file.content.size())) throw_os_error(err, real);
+      // Start the write-out now: the first fsync then finds the others'
+      // data on its way and their blocks in the same journal commit.
+      ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+      made.emplace_back(std::move(real), std::move(fd));
+    }
+    for (auto& [real, fd] : made) {
+      int err = ::fsync(fd.get()) != 0 ? errno : 0;
+      if (!err) err = fd.close();
+      if (err) throw_os_error(err, real);
+    }
   }
 
   void sync_directory(const std::string& path, PathMode mode) override {

@@ -178,6 +178,15 @@ TEST(Cp437, EveryByteHasOneGlyphAndTheWayBackFindsIt) {
   EXPECT_EQ(utf8_to_cp437(" "), 0x20);
   EXPECT_EQ(utf8_to_cp437("€"), std::nullopt);
   EXPECT_EQ(cp437_text_to_utf8("\xB3x\xB3"), "│x│");
+  // A text is its bytes' glyphs one after the other, whatever runs they form.
+  std::string every, glyphs;
+  for (int b = 0; b < 256; ++b) {
+    every += static_cast<char>(b);
+    glyphs += cp437_to_utf8(static_cast<std::uint8_t>(b));
+  }
+  EXPECT_EQ(cp437_text_to_utf8(every + "tail"), glyphs + "tail");
+  EXPECT_EQ(cp437_text_to_utf8("plain"), "plain");
+  EXPECT_EQ(cp437_text_to_utf8(""), "");
 }
 
 }  // namespace
