@@ -99,9 +99,10 @@ int run_night_command(const NightCommand& command) {
   if (!settings.faults.empty()) {
     // Every fault at once: the ones of the file's lines, then what the
     // values that could be read lead to.
-    for (const auto& f : settings.faults) std::cerr << "kv0dque: " << night::fault_text(f) << "\n";
-    for (const auto& f : night::check_night_settings(settings.config, *fs, *processes).faults)
-      std::cerr << "kv0dque: " << night::fault_text(f) << "\n";
+    std::vector<night::SettingFault> faults = settings.faults;
+    for (auto& f : night::check_night_settings(settings.config, *fs, *processes).faults) faults.push_back(f);
+    night::order_faults(faults, config_path);
+    for (const auto& f : faults) std::cerr << "kv0dque: " << night::fault_text(f) << "\n";
     return night::kNightBadSettings;
   }
   night::NightConfig config = settings.config;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "fake_processes.h"
 #include "frame/block_file.h"
@@ -14,6 +15,7 @@
 #include "night/night_supervisor.h"
 #include "night/poll_progress.h"
 #include "support/fake_env.h"
+#include "support/file_system_wrapper.h"
 
 namespace kv::night {
 namespace {
@@ -40,10 +42,11 @@ class Operator : public ::testing::Test {
     save_block(fake.files(), config.block_path, installation);
   }
 
-  int run() {
+  int run() { return run_on(fake.files()); }
+  int run_on(platform::FileSystem& files) {
     out.str("");
     err.str("");
-    NightHost host{fake.files(), fake.clock, processes, fake.diagnostics, out, false, "/dev/ttyS0"};
+    NightHost host{files, fake.clock, processes, fake.diagnostics, out, false, "/dev/ttyS0"};
     host.errors = &err;
     return run_night(host, config);
   }
@@ -94,11 +97,19 @@ TEST_F(Operator, EveryBadSettingIsOneLineOnStandardErrorAndNothingRuns) {
       {"missing", "block = " + fake.path("NOBLOCK") + "\n",
        "no block file " + fake.path("NOBLOCK") + " in " + fake.dir() + "; make one with: kvblock --file"},
       {"unknown", "colour = blue\n", "night.conf:4: colour = blue: unknown setting colour"},
+      // One fault for a line of the file, not one for each store it pins.
+      {"pins", "lines = /dev/ttyS0\nstore_lines = 1:2 2:3 3:4 4:5 5:6\n",
+       "store_lines = 1:2 2:3 3:4 4:5 5:6: store 1 on line 2, store 2 on line 3, store 3 on line 4 and 2 more, of 1 line"},
+      {"pins of bad lines", "lines = ttyS0\nstore_lines = 1:2 2:3\n", "lines = ttyS0: not a port"},
+      {"night_dir", "night_dir = " + fake.path("afile/night") + "\n",
+       "night.conf:4: night_dir = " + fake.path("afile/night") + ": " + fake.path("afile") + " is not a directory"},
   };
+  fake.write_file("afile", "");
+  const std::string block_path = config.block_path;
   processes.missing_programs = {"kv0dnrc3"};
   for (const auto& c : cases) {
     const std::string text =
-        "block = " + config.block_path + "\nnight_dir = " + fake.path("fresh") + "\nyear_text = 1988\n" + c.settings;
+        "block = " + block_path + "\nnight_dir = " + fake.path("fresh") + "\nyear_text = 1988\n" + c.settings;
     NightSettings settings = read_night_settings(text, "night.conf");
     std::string lines;
     for (const auto& f : settings.faults) lines += "kv0dque: " + fault_text(f) + "\n";
@@ -198,6 +209,74 @@ TEST_F(Operator, AStepTheNightsOwnFilesFailedIsNoFailedPollAndRunsAgainOnRestart
                                                "store 2 kv0close"}));
 }
 
+// A directory whose disk is full: every file written under it is refused
+// (the state log, appended to its page, still takes its lines).
+class FullDirectory : public testing::FileSystemWrapper {
+ public:
+  FullDirectory(platform::FileSystem& inner, std::string dir) : FileSystemWrapper(inner), dir_(std::move(dir)) {}
+  bool full = false;
+
+  void replace_file(const std::string& path, std::string_view content, platform::PathMode mode) override {
+    refuse(path);
+    inner().replace_file(path, content, mode);
+  }
+  void replace_name(const std::string& path, std::string_view content, platform::PathMode mode) override {
+    refuse(path);
+    inner().replace_name(path, content, mode);
+  }
+  void write_synced(const std::string& path, std::string_view content, platform::PathMode mode) override {
+    refuse(path);
+    inner().write_synced(path, content, mode);
+  }
+
+ private:
+  void refuse(const std::string& path) const {
+    if (full && path.rfind(dir_, 0) == 0) throw RunError(kDiskFull, path + ": No space left on device");
+  }
+  std::string dir_;
+};
+
+TEST_F(Operator, APollWhoseHandOffFoundTheNightsDirectoryFullIsCalledAgainOnRestartNotCountedAsFailed) {
+  config.stores = {2};
+  FullDirectory files(fake.files(), fake.path("night/"));
+  bool fills = true;  // the first call fills the disk
+  processes.script = [&](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    if (r.name == "kv0pncr3" && std::exchange(fills, false)) {
+      // The tables came in; the block the hand-off writes found night_dir full.
+      chain.returns = false;
+      chain.exit_code = 1;
+      chain.effect = [&](const platform::SpawnRequest&) { files.full = true; };
+    }
+    return chain;
+  };
+  EXPECT_EQ(run_on(files), kNightUnfinished);
+  EXPECT_EQ(steps(), (std::vector<std::string>{"store 2 kv0pncr3 call 1"}));  // no second call on a full disk
+  const std::string log = night_file("state.log");
+  EXPECT_THAT(log, HasSubstr("store 2 KV0PNCR3 call 1 failed: the night's own files failed: exit status 1"));
+  EXPECT_THAT(log, HasSubstr("its block cannot be written now: error 61: "));
+  EXPECT_THAT(err.str(), HasSubstr("kv0dque: the night stopped: error 61: "));
+  EXPECT_THAT(err.str(), HasSubstr("start it again with the same command"));
+
+  // Space freed: the same command calls the store again as its first call.
+  files.full = false;
+  processes.started.clear();
+  EXPECT_EQ(run_on(files), kNightFinished) << out.str() << err.str();
+  EXPECT_EQ(steps(), (std::vector<std::string>{"store 2 kv0pncr3 call 1", "store 2 kv0dncr3", "store 2 kv0int",
+                                               "store 2 kv0close"}));
+  EXPECT_THAT(summary_row(2), HasSubstr(" finished"));
+  EXPECT_THAT(summary_row(2), Not(HasSubstr("poll failed")));
+}
+
+TEST_F(Operator, AStoresBlockOfTheNightThatCannotBeReadStopsTheNightWithOneLineNamingIt) {
+  EXPECT_EQ(run(), kNightFinished);
+  fake.write_file("night/19880104/store-02.blk", "garbage\n");
+  EXPECT_EQ(run(), kNightUnfinished);
+  const std::string said = err.str();
+  EXPECT_THAT(said, HasSubstr("kv0dque: the night stopped: " + fake.path("night/19880104/store-02.blk") + ":1: "));
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 TEST_F(Operator, AnEmptiedStateLogIsRefusedAndACutOneTrustsTheConversionsStamp) {
   std::filesystem::create_directories(fake.path("night/19880104"));
   fake.write_file("night/19880104/state.log", "");
@@ -259,7 +338,10 @@ TEST(NightProgressDisplay, PlainLinesHaveNoControlCodesAndTheLastFrameNamesEvery
     progress.event("1988-01-04 23:30:00.000 night started: stores 1 2, 2 lines\n");
     progress.poll_started(1, 1, 0, fake.path("none.comx"), fake.path("none.out"), fake.path("none.idx"), 0);
     progress.poll_started(2, 1, 1, fake.path("none.comx"), fake.path("none.out"), fake.path("none.idx"), 0);
-    EXPECT_THAT(progress.frame(1)[1], HasSubstr("line 1: store 1 call 1"));
+    const auto frame = progress.frame(1);
+    EXPECT_THAT(frame[0], HasSubstr("Night of 01-04-1988: 0 of 2 stores done (0 finished), 0:00:01 so far"));
+    EXPECT_EQ(frame[1], "  time left: not known before the first call ends");
+    EXPECT_THAT(frame[2], HasSubstr("line 1: store 1 call 1"));
     progress.refresh(1);
     progress.step_ended(1, 10);
     progress.store_ended(1, "finished", "1988-01-04 23:30:10.000", 10);
@@ -285,7 +367,7 @@ TEST(NightProgressDisplay, PlainLinesHaveNoControlCodesAndTheLastFrameNamesEvery
 TEST(NightProgressDisplay, TimeLeftComesFromTheBytesToComeAtTheSpeedALineShowed) {
   testing::FakeEnv fake;
   std::ostringstream out;
-  NightProgress progress(fake.files(), out, ProgressStyle::Lines);
+  NightProgress progress(fake.files(), out, ProgressStyle::Terminal);
   EXPECT_EQ(clock_text(3725), "1:02:05");
   progress.night_started("01-04-1988", {1, 2, 3}, 1, 0);
   fake.write_file(
@@ -297,6 +379,20 @@ TEST(NightProgressDisplay, TimeLeftComesFromTheBytesToComeAtTheSpeedALineShowed)
   progress.store_ended(1, "finished", "", 10);
   // Two calls of about 1000 bytes to come on the one line, at 100 bytes a second.
   EXPECT_NEAR(progress.seconds_left(10), 20, 0.01);
+  EXPECT_EQ(progress.frame(10)[1], "  time left: about 0:00:20");
+
+  // A store polled for the first time: no table index, and the headers of
+  // its tables come one by one. It is taken at the size of the calls that
+  // ended, less what it has received.
+  fake.write_file("s2.comx",
+                  "    Tables to poll:  5  25  \r\n"
+                  "    Header Received:  5 Status: A :   5    7   0   0   0   21  400\r\n"
+                  "    Table Received: 005 - Timer: 4 \r\n");
+  progress.poll_started(2, 1, 0, fake.path("s2.comx"), fake.path("s2.out"), fake.path("none"), 10);
+  progress.refresh(14);
+  EXPECT_NEAR(progress.seconds_left(14), (1000 - 400) / 100.0 + 1000 / 100.0, 0.01);
+  // Every frame line fits an 80-column terminal, the time left included.
+  for (const auto& line : progress.frame(14)) EXPECT_LE(line.size(), 79u) << line;
 }
 
 }  // namespace
