@@ -7,6 +7,7 @@
 
 #include "base/run_error.h"
 #include "frame/block_file.h"
+#include "night/installation_lock.h"
 #include "night/night_settings_check.h"
 #include "night/night_status.h"
 #include "night/night_supervisor.h"
@@ -41,7 +42,15 @@ int show_status(const night::NightConfig& config, const NightCommand& command, p
     std::cerr << "kv0dque: no night of " << date << ": " << dir << "state.log is not there\n";
     return night::kNightBadSettings;
   }
-  std::cout << night::night_status_text(*text, dated, night::night_running(dir));
+  // The installation's lock is in its data directory and beside its block.
+  std::string data_dir;
+  try {
+    data_dir = load_block(fs, config.block_path).data_dir;
+  } catch (const std::exception&) {
+    // The block's own lock still tells.
+  }
+  const auto locks = night::installation_lock_paths(data_dir, config.block_path);
+  std::cout << night::night_status_text(*text, dated, night::night_running(fs, locks, dir));
   return 0;
 }
 

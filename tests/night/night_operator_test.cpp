@@ -11,7 +11,9 @@
 
 #include "fake_processes.h"
 #include "frame/block_file.h"
+#include "night/installation_lock.h"
 #include "night/night_progress.h"
+#include "night/night_status.h"
 #include "night/night_supervisor.h"
 #include "night/poll_progress.h"
 #include "support/fake_env.h"
@@ -297,6 +299,43 @@ TEST_F(Operator, AnEmptiedStateLogIsRefusedAndACutOneTrustsTheConversionsStamp) 
   fake.write_file("data/KVDNIGHT.001", "19880104-01-KV0DNCR3\r\n");
   EXPECT_EQ(run(), kNightFinished) << out.str() << err.str();
   EXPECT_EQ(steps(), (std::vector<std::string>{"store 1 kv0int", "store 1 kv0close"}));
+}
+
+TEST(NightStatus, ANightRunsWhileTheInstallationsLockIsHeldForIt) {
+  testing::FakeEnv fake;
+  std::filesystem::create_directories(fake.path("data"));
+  std::filesystem::create_directories(fake.path("night/19880104"));
+  const auto paths = installation_lock_paths(fake.path("data/"), fake.path("KVBLOCK"));
+  const std::string night = fake.path("night/19880104/");
+  EXPECT_FALSE(night_running(fake.files(), paths, night));  // never started
+  {
+    const LockHolder me{absolute_night_dir(night), "1988-01-04 23:30:00", 4242};
+    const auto lock = take_installation_lock(fake.files(), paths, me, 0, [](const LockHolder&) {});
+    ASSERT_EQ(lock.held.size(), 2u);
+    EXPECT_TRUE(night_running(fake.files(), paths, night));
+    EXPECT_FALSE(night_running(fake.files(), paths, fake.path("night/19880103/")));  // the lock is another night's
+  }
+  EXPECT_FALSE(night_running(fake.files(), paths, night));  // stopped
+}
+
+TEST(NightStatus, AFinishedStoreCalledAgainInTheMorningStaysFinished) {
+  NightConfig config;
+  config.poll_date = "0104";
+  config.year_text = "1988";
+  const std::string log =
+      "1988-01-04 23:30:00.000 night started: trading day 01-03-1988, stores 1 2, 1 line\n"
+      "1988-01-04 23:31:00.000 store 1 KV0CLOSE done\n"
+      "1988-01-04 23:32:00.000 store 2 KV0PNCR3 call 2 failed: N\n"
+      "1988-01-04 23:32:00.000 night finished: 1 of 2 stores finished\n"
+      "1988-01-05 08:00:00.000 night started again: trading day 01-03-1988, stores 1 2, 1 line\n"
+      "1988-01-05 08:00:00.000 night called again: stores 1\n"
+      "1988-01-05 08:01:20.000 store 1 KV0PNCR3 call 2 done Y\n"
+      "1988-01-05 08:01:20.000 night finished: 1 of 2 stores finished\n";
+  const std::string text = night_status_text(log, config, false);
+  EXPECT_THAT(text, HasSubstr("): finished (1 of 2 stores finished)\n"));
+  EXPECT_THAT(text, HasSubstr("1 of 2 stores through KV0CLOSE\n"));
+  EXPECT_THAT(text, HasSubstr("  store 1: finished, 08:01:20.000 KV0PNCR3 call 2 done Y\n"));
+  EXPECT_THAT(text, HasSubstr("  store 2: not finished, 23:32:00.000 KV0PNCR3 call 2 failed: N\n"));
 }
 
 TEST(PollProgress, ReadsTheTablesBlocksAndBytesOffTheCallsOwnFiles) {
