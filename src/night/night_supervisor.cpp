@@ -119,16 +119,6 @@ class Night : private InterruptedSteps {
   bool started() const { return started_; }
 
   int run() {
-    try {
-      platform::make_directories(files_.dir());
-    } catch (const RunError& e) {
-      SettingFault fault{config_.file, 0, "", "", "the night's directory " + files_.dir() + " cannot be made: " + e.what(),
-                         "set night_dir = a directory the night may write"};
-      if (auto it = config_.given.find("night_dir"); it != config_.given.end())
-        fault = {config_.file, it->second.line, "night_dir", it->second.value, fault.problem, fault.instead};
-      host_.err() << "kv0dque: " << fault_text(fault) << "\n";
-      return kNightBadSettings;
-    }
     const LockHolder me{absolute_night_dir(files_.dir()), seconds_stamp(host_.clock.now()), host_.process_id};
     const auto lock = take_installation_lock(
         host_.fs, installation_lock_paths(installation_.data_dir, config_.block_path), me, kLockWait,
@@ -147,7 +137,20 @@ class Night : private InterruptedSteps {
       return kNightBadSettings;
     }
     if (lock.timed_out) {
-      host_.err() << "kv0dque: the night in " << files_.dir() << " is still running (its lock is taken)\n";
+      host_.err() << "kv0dque: the night in " << files_.dir() << " is still running: its jobs held the installation for "
+                  << static_cast<int>(kLockWait) << " s; see kv0dque night --config "
+                  << (config_.file.empty() ? "FILE" : config_.file) << " --status\n";
+      return kNightBadSettings;
+    }
+    // Made once the installation is this night's: a night refused leaves nothing.
+    try {
+      platform::make_directories(files_.dir());
+    } catch (const RunError& e) {
+      SettingFault fault{config_.file, 0, "", "", "the night's directory " + files_.dir() + " cannot be made: " + e.what(),
+                         "set night_dir = a directory the night may write"};
+      if (auto it = config_.given.find("night_dir"); it != config_.given.end())
+        fault = {config_.file, it->second.line, "night_dir", it->second.value, fault.problem, fault.instead};
+      host_.err() << "kv0dque: " << fault_text(fault) << "\n";
       return kNightBadSettings;
     }
     started_ = true;

@@ -279,6 +279,20 @@ TEST_F(Operator, AStoresBlockOfTheNightThatCannotBeReadStopsTheNightWithOneLineN
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
+TEST_F(Operator, ANightRefusedBecauseAnotherRunsSaysSoOnStandardErrorAndLeavesNothing) {
+  const auto paths = installation_lock_paths(installation.data_dir, config.block_path);
+  const LockHolder other{fake.path("othernight/19880104/"), "1988-01-04 23:30:00", 4242};
+  const auto held = take_installation_lock(fake.files(), paths, other, 0, [](const LockHolder&) {});
+  ASSERT_EQ(held.held.size(), 2u);
+  EXPECT_EQ(run(), kNightBadSettings);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "kv0dque: another night runs on this installation: the night in " +
+                           fake.path("othernight/19880104/") + ", started at 1988-01-04 23:30:00 by process 4242; " +
+                           "this night (" + fake.path("night/19880104/") + ") does not start\n");
+  EXPECT_TRUE(processes.started.empty());
+  EXPECT_FALSE(std::filesystem::exists(fake.path("night")));
+}
+
 TEST_F(Operator, AnEmptiedStateLogIsRefusedAndACutOneTrustsTheConversionsStamp) {
   std::filesystem::create_directories(fake.path("night/19880104"));
   fake.write_file("night/19880104/state.log", "");
