@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "night/night_summary.h"
+
 namespace kv::night {
 namespace {
 
@@ -127,7 +129,7 @@ void NightProgress::read_live(Step& step) {
 }
 
 std::string NightProgress::done_text() const {
-  return std::to_string(ended_.size()) + " of " + std::to_string(stores_.size()) + " stores done";
+  return std::to_string(ended_.size()) + " of " + count_text(static_cast<int>(stores_.size()), "store") + " done";
 }
 
 double NightProgress::seconds_left(double now) const {

@@ -376,6 +376,22 @@ TEST(PollProgress, ReadsTheTablesBlocksAndBytesOffTheCallsOwnFiles) {
   EXPECT_TRUE(p.sizes_known);
   EXPECT_EQ(p.bytes_total, 167 + 900);
   EXPECT_EQ(p.bytes_received, 167);
+  // A store's first call builds its table index from every table's header,
+  // written after "Tables to poll:", and gives the list after them.
+  const std::string first_call =
+      "Store: 009 Date: 01-05-1988 Time: 00:31:25 Call #: 1\r\n"
+      "    Tables to poll:     Header Received:  0  Status: P :   0    0   0   0   0    0     0\n\r\r\n"
+      "    Header Received:  5  Status: D :   5    7   0   0   0   21   167\n\r\r\n"
+      "    Header Received:  25  Status: D :  25   10   0   0   0   23   250\n\r\r\n"
+      " 0  0  0  5  25  \r\n"
+      "    Skipping Table  0 , 0 bytes indicated by header - Timer 1.031664 \r\n"
+      "    Polling Table 005 - Timer:  6.894494 \r\n"
+      "    Table Received: 005 - Timer:  6.938795 \r\n";
+  const PollProgress building = read_poll_progress(first_call, "", "");
+  EXPECT_TRUE(building.sizes_known);
+  EXPECT_EQ(building.bytes_total, 167 + 250);
+  EXPECT_EQ(building.bytes_received, 167);
+  EXPECT_FALSE(read_poll_progress(first_call.substr(0, first_call.find(" 0  0")), "", "").sizes_known);
   // A second call skips what the first got; no index: the sizes are not known.
   const PollProgress second = read_poll_progress(
       "    Tables to poll:  5  25  \r\n    Skipping Table 005; Already polled - Timer: 1 \r\n", "", "");
