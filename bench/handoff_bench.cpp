@@ -3,10 +3,13 @@
 // control to kv0vp, against kv0vp started directly plus a static program
 // that does nothing (the least a hand-off can cost: one more program
 // started). A round's ratio is the first over the second; the run reports
-// their min, median and max. The single starts follow for reference.
+// their min, median and max, and cpu_median compares the children's
+// processor time (the median of each half). The single starts follow for
+// reference.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,31 +65,61 @@ void run(const std::string& program) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
-double ms_to_run(const std::string& program) {
+struct Cost {
+  double wall_ms = 0;
+  double cpu_ms = 0;  // user and system time of the program and what it execs
+  Cost& operator+=(const Cost& o) {
+    wall_ms += o.wall_ms;
+    cpu_ms += o.cpu_ms;
+    return *this;
+  }
+};
+
+double children_cpu_ms() {
+  rusage r{};
+  getrusage(RUSAGE_CHILDREN, &r);
+  return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+Cost cost_of_run(const std::string& program) {
+  const double cpu = children_cpu_ms();
   const auto start = std::chrono::steady_clock::now();
   run(program);
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+          children_cpu_ms() - cpu};
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 void BM_HandOffAgainstHello(benchmark::State& state) {
   scratch();
   std::vector<double> ratios;
+  std::vector<double> cpu_hand_off;
+  std::vector<double> cpu_alone;
   bool hand_off_first = true;
   for (auto _ : state) {
     // The two halves take turns going first, so neither always meets a
     // warmer cache.
-    double hand_off = 0;
-    double alone = 0;
-    if (hand_off_first) hand_off = ms_to_run("kv0rque");
-    alone = ms_to_run("kv0vp") + ms_to_run("static_hello");
-    if (!hand_off_first) hand_off = ms_to_run("kv0rque");
+    Cost hand_off;
+    Cost alone;
+    if (hand_off_first) hand_off = cost_of_run("kv0rque");
+    alone += cost_of_run("kv0vp");
+    alone += cost_of_run("static_hello");
+    if (!hand_off_first) hand_off = cost_of_run("kv0rque");
     hand_off_first = !hand_off_first;
-    ratios.push_back(hand_off / alone);
+    ratios.push_back(hand_off.wall_ms / alone.wall_ms);
+    cpu_hand_off.push_back(hand_off.cpu_ms);
+    cpu_alone.push_back(alone.cpu_ms);
   }
   std::sort(ratios.begin(), ratios.end());
   state.counters["min"] = ratios.front();
   state.counters["median"] = ratios[ratios.size() / 2];
   state.counters["max"] = ratios.back();
+  // Processor time comes in clock ticks per run: compared as medians.
+  state.counters["cpu_median"] = median(cpu_hand_off) / std::max(median(cpu_alone), 1e-9);
 }
 BENCHMARK(BM_HandOffAgainstHello)->Iterations(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 

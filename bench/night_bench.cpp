@@ -77,6 +77,21 @@ std::string scratch_directory(const std::string& prefix) {
 
 std::string store_day() { return slurp(std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"); }
 
+// The sites are removed when the benchmark ends, not between its nights. On
+// a file system without a journal (ext4 made so) a new file's inode is
+// sought past every inode freed in the last minute or so: the thousand files
+// of one site removed just before the next night would be charged to it.
+struct SpentSites {
+  std::vector<std::string> dirs;
+  ~SpentSites() {
+    for (const auto& dir : dirs) std::filesystem::remove_all(dir);
+  }
+};
+SpentSites& spent_sites() {
+  static SpentSites sites;
+  return sites;
+}
+
 // An installation of `stores` stores in a fresh directory. `polled`: the
 // day's tables are already there (the night starts at the conversion).
 struct Site {
@@ -148,7 +163,7 @@ struct Site {
     conf += "\n";
     std::ofstream(dir + "night.conf") << conf;
   }
-  ~Site() { std::filesystem::remove_all(dir); }
+  ~Site() { spent_sites().dirs.push_back(dir); }
   int night() {
     if (std::getenv("NIGHT_BENCH_KEEP")) {
       const std::string kept = dir.substr(0, dir.size() - 1) + ".fresh";

@@ -1,5 +1,5 @@
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 
 #include "frame/command_line.h"
 #include "frame/job.h"
@@ -19,7 +19,7 @@ static int init_queue(const std::vector<std::string>& lines) {
     state.done.clear();
     kv::platform::make_posix_file_system()->replace_file(kv::tools::kQueueFile, kv::tools::format_queue(state));
   } catch (const std::exception& e) {
-    std::cerr << "kv0dque: " << e.what() << "\n";
+    kv::platform::standard_error() << "kv0dque: " << e.what() << "\n";
     return 2;
   }
   return 0;
@@ -47,20 +47,20 @@ int main(int argc, char** argv) {
   if (line.exit_status) return *line.exit_status;
   if (line.has("init")) return init_queue(line.operands);
   if (!line.operands.empty() && line.operands.front() == "night") {
-    if (!line.has("config")) return kv::platform::usage_error(texts, "night needs --config FILE", std::cerr);
+    if (!line.has("config")) return kv::platform::usage_error(texts, "night needs --config FILE", kv::platform::standard_error());
     kv::tools::NightCommand command;
     command.config_path = line.value("config");
     command.status = line.has("status");
     command.again = line.has("again");
     if (line.has("date")) command.date = line.value("date");
     if (command.status && command.again)
-      return kv::platform::usage_error(texts, "--status and --again do not go together", std::cerr);
-    if (!kv::tools::read_night_operands(line.operands, command, std::cerr)) return 2;
+      return kv::platform::usage_error(texts, "--status and --again do not go together", kv::platform::standard_error());
+    if (!kv::tools::read_night_operands(line.operands, command, kv::platform::standard_error())) return 2;
     return kv::tools::run_night_command(command);
   }
   if (!line.operands.empty()) {
     return kv::platform::usage_error(texts, "arguments need --init or night, got '" + line.operands.front() + "'",
-                                     std::cerr);
+                                     kv::platform::standard_error());
   }
   // Started by a chain of the night: the block goes back to the supervisor.
   const char* night_return = std::getenv("KV_NIGHT_RETURN");

@@ -290,7 +290,10 @@ Block parse_block(std::string_view text) {
   while (!text.empty()) {
     ++line_number;
     // A line ends in LF, CR LF or a lone CR (as an old editor saves it).
-    auto end = text.find_first_of("\r\n");
+    // (find_first_of would test every byte against the set one memchr at a time.)
+    std::size_t end = 0;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    if (end == text.size()) end = std::string_view::npos;
     std::string_view line = text.substr(0, end);
     std::size_t skip = end == std::string_view::npos ? text.size() : end + 1;
     if (end != std::string_view::npos && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++skip;

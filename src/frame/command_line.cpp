@@ -2,7 +2,9 @@
 
 #include <getopt.h>
 
-#include <iostream>
+#include <cstdio>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 #ifndef KV_SUITE_VERSION
@@ -11,6 +13,26 @@
 
 namespace kv::platform {
 namespace {
+
+// Writes straight into a C stream, unbuffered itself, so its text keeps its
+// place among the printf output around it.
+class StdioBuffer : public std::streambuf {
+ public:
+  explicit StdioBuffer(std::FILE* file) : file_(file) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    return std::fputc(traits_type::to_char_type(c), file_) == EOF ? traits_type::eof() : c;
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    return static_cast<std::streamsize>(std::fwrite(text, 1, static_cast<std::size_t>(count), file_));
+  }
+  int sync() override { return std::fflush(file_) == 0 ? 0 : -1; }
+
+ private:
+  std::FILE* file_;
+};
 
 constexpr int kHelp = 'h';
 constexpr int kVersion = 0x100;
@@ -164,7 +186,24 @@ CommandLine read_command_line(const std::vector<std::string>& args, const Progra
 
 CommandLine read_command_line(int argc, char** argv, const ProgramTexts& texts, std::span<const OptionSpec> options) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return read_command_line(args, texts, options, std::cout, std::cerr);
+  // A hand-off starts a job with no arguments: nothing to read or print.
+  if (args.empty()) return {};
+  return read_command_line(args, texts, options, standard_output(), standard_error());
+}
+
+std::ostream& standard_output() {
+  static StdioBuffer buffer(stdout);
+  static std::ostream stream(&buffer);
+  return stream;
+}
+
+std::ostream& standard_error() {
+  static StdioBuffer buffer(stderr);
+  // Tied as std::cerr is: what was printed before a message comes out first.
+  static std::ostream stream(&buffer);
+  static const bool tied = (stream.tie(&standard_output()), true);
+  (void)tied;
+  return stream;
 }
 
 }  // namespace kv::platform

@@ -68,6 +68,13 @@ CommandLine read_command_line(int argc, char** argv, const ProgramTexts& texts, 
 // operand) the way the reader does, and gives 2.
 int usage_error(const ProgramTexts& texts, const std::string& message, std::ostream& err);
 
+// Standard output and error as streams over the C library's stdout and
+// stderr (what std::cout and std::cerr write through), made on first use:
+// a program that starts, works and hands on without printing through them
+// does not pay for the standard streams and their locale at its start.
+std::ostream& standard_output();
+std::ostream& standard_error();
+
 // "kvsuite 0.2.0"
 std::string suite_version();
 // "kv0pncr3 (kvsuite 0.2.0) job 6.0:031", or without the tag "kvdump (kvsuite 0.2.0)".

@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <new>
 
 #include "base/numeric.h"
 #include "frame/block_file.h"
 #include "frame/color_pair.h"
-#include "frame/error_handler.h"
 #include "frame/command_line.h"
+#include "frame/error_handler.h"
 
 namespace kv {
 
@@ -63,9 +62,7 @@ TrapAction Job::handle_error(const RunError& error, int line) {
   return trap(error, line);
 }
 
-TrapAction Job::trap(const RunError& error, int line) {
-  return errhand(*this, error, line, ErrhandForm::Short);
-}
+TrapAction Job::trap(const RunError& error, int line) { return errhand(*this, error, line, ErrhandForm::Short); }
 
 void Job::do_hand_off(const std::string& name) {
   close_all_files();
@@ -102,7 +99,8 @@ void Job::trap_hand_off(const std::string& name) {
     } catch (const RunError&) {
       // The log cannot be written either; the exit status still tells.
     }
-    std::cerr << program_name_ << ": hand-off to " << name << " failed: error " << error.number() << "\n";
+    platform::standard_error() << program_name_ << ": hand-off to " << name << " failed: error " << error.number()
+                               << "\n";
     throw JobEnd{1};
   }
 }
@@ -120,7 +118,7 @@ int run_job(Job& job) {
     return end.status;
   } catch (const RunError& error) {
     // Only a failure before the trap is armed, or inside the trap, gets here.
-    std::cerr << job.program_name() << ": " << error.what() << "\n";
+    platform::standard_error() << job.program_name() << ": " << error.what() << "\n";
     return 1;
   }
   return 0;
@@ -133,7 +131,8 @@ int job_main(int argc, char** argv, const ProgramInfo& info, const std::function
   const platform::CommandLine line = platform::read_command_line(argc, argv, texts, {});
   if (line.exit_status) return *line.exit_status;
   if (!line.operands.empty()) {
-    return platform::usage_error(texts, "takes no arguments, got '" + line.operands.front() + "'", std::cerr);
+    return platform::usage_error(texts, "takes no arguments, got '" + line.operands.front() + "'",
+                                 platform::standard_error());
   }
   return run_job_program(info, run);
 }
@@ -143,7 +142,7 @@ int run_job_program(const ProgramInfo& info, const std::function<int(platform::E
   try {
     system = std::make_unique<platform::SystemEnv>(info.serial, info.file_name);
   } catch (const std::invalid_argument& e) {
-    std::cerr << info.file_name << ": " << e.what() << "\n";
+    platform::standard_error() << info.file_name << ": " << e.what() << "\n";
     return 2;
   }
   platform::Env& env = system->env();
@@ -151,10 +150,11 @@ int run_job_program(const ProgramInfo& info, const std::function<int(platform::E
   try {
     block = load_block(*env.fs, env.block_path);
   } catch (const BlockFileError& e) {
-    std::cerr << info.file_name << ": " << env.block_path << ":" << e.line() << ": " << e.what() << "\n";
+    platform::standard_error() << info.file_name << ": " << env.block_path << ":" << e.line() << ": " << e.what()
+                               << "\n";
     return 2;
   } catch (const RunError& e) {
-    std::cerr << info.file_name << ": " << env.block_path << ": " << e.what() << "\n";
+    platform::standard_error() << info.file_name << ": " << env.block_path << ": " << e.what() << "\n";
     return 2;
   }
   return run(env, block);

@@ -1,10 +1,10 @@
 #include "queue/companions.h"
 
-#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
 #include "base/number_style.h"
+#include "frame/command_line.h"
 
 namespace kv::tools {
 namespace {
@@ -17,7 +17,7 @@ int run_program(platform::Env& env, const std::function<void()>& body) {
   } catch (const RunError& error) {
     env.screen->print_line(std::string("error: ") + error.what());
     env.screen->dump();
-    std::cerr << error.what() << "\n";
+    platform::standard_error() << error.what() << "\n";
     return 1;
   }
   return 0;
@@ -104,14 +104,14 @@ QueueState parse_queue(const std::string& text) {
 int run_dque(platform::Env& env, Block& block) {
   auto text = env.fs->read_file(kQueueFile);
   if (!text) {
-    std::cerr << "kv0dque: no queue file " << kQueueFile << " (make one with kv0dque --init)\n";
+    platform::standard_error() << "kv0dque: no queue file " << kQueueFile << " (make one with kv0dque --init)\n";
     return 2;
   }
   QueueState state;
   try {
     state = parse_queue(*text);
   } catch (const std::invalid_argument& e) {
-    std::cerr << "kv0dque: " << kQueueFile << ": " << e.what() << "\n";
+    platform::standard_error() << "kv0dque: " << kQueueFile << ": " << e.what() << "\n";
     return 2;
   }
   const int total = static_cast<int>(state.stores.size() * state.jobs.size());

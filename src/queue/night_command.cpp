@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 
 #include "base/run_error.h"
 #include "frame/block_file.h"
+#include "frame/command_line.h"
 #include "night/installation_lock.h"
 #include "night/night_settings_check.h"
 #include "night/night_status.h"
@@ -30,7 +31,7 @@ int show_status(const night::NightConfig& config, const NightCommand& command, p
   std::string date = command.date;
   if (date.empty()) date = night::last_night_date(config.night_dir);
   if (date.empty()) {
-    std::cerr << "kv0dque: no night in " << config.night_dir << " yet (no YYYYMMDD/state.log there)\n";
+    platform::standard_error() << "kv0dque: no night in " << config.night_dir << " yet (no YYYYMMDD/state.log there)\n";
     return night::kNightBadSettings;
   }
   night::NightConfig dated = config;
@@ -39,7 +40,7 @@ int show_status(const night::NightConfig& config, const NightCommand& command, p
   const std::string dir = night::night_directory(dated);
   auto text = fs.read_file(dir + "state.log", platform::PathMode::Exact);
   if (!text) {
-    std::cerr << "kv0dque: no night of " << date << ": " << dir << "state.log is not there\n";
+    platform::standard_error() << "kv0dque: no night of " << date << ": " << dir << "state.log is not there\n";
     return night::kNightBadSettings;
   }
   // The installation's lock is in its data directory and beside its block.
@@ -50,7 +51,7 @@ int show_status(const night::NightConfig& config, const NightCommand& command, p
     // The block's own lock still tells.
   }
   const auto locks = night::installation_lock_paths(data_dir, config.block_path);
-  std::cout << night::night_status_text(*text, dated, night::night_running(fs, locks, dir));
+  platform::standard_output() << night::night_status_text(*text, dated, night::night_running(fs, locks, dir));
   return 0;
 }
 
@@ -79,7 +80,7 @@ int run_night_command(const NightCommand& command) {
   if (const char* now = std::getenv("KV_NOW"); now && *now) {
     start = platform::parse_kv_now(now);
     if (!start) {
-      std::cerr << "kv0dque: KV_NOW: malformed date and time \"" << now << "\"\n";
+      platform::standard_error() << "kv0dque: KV_NOW: malformed date and time \"" << now << "\"\n";
       return night::kNightBadSettings;
     }
   }
@@ -90,18 +91,18 @@ int run_night_command(const NightCommand& command) {
   night::NightSettings settings;
   try {
     if (platform::file_kind(config_path) != platform::FileKind::Regular) {
-      std::cerr << "kv0dque: no night settings file " << config_path
+      platform::standard_error() << "kv0dque: no night settings file " << config_path
                 << " (a text file of key = value lines, see demo/night.conf)\n";
       return night::kNightBadSettings;
     }
     auto text = fs->read_file(config_path, platform::PathMode::Exact);
     settings = night::read_night_settings(text ? *text : "", config_path);
   } catch (const RunError& e) {
-    std::cerr << "kv0dque: " << config_path << ": " << e.what() << "\n";
+    platform::standard_error() << "kv0dque: " << config_path << ": " << e.what() << "\n";
     return night::kNightBadSettings;
   }
   if (command.status) {
-    for (const auto& f : settings.faults) std::cerr << "kv0dque: " << night::fault_text(f) << "\n";
+    for (const auto& f : settings.faults) platform::standard_error() << "kv0dque: " << night::fault_text(f) << "\n";
     return show_status(settings.config, command, *fs);
   }
   auto processes = platform::make_posix_processes();
@@ -111,7 +112,7 @@ int run_night_command(const NightCommand& command) {
     std::vector<night::SettingFault> faults = settings.faults;
     for (auto& f : night::check_night_settings(settings.config, *fs, *processes).faults) faults.push_back(f);
     night::order_faults(faults, config_path);
-    for (const auto& f : faults) std::cerr << "kv0dque: " << night::fault_text(f) << "\n";
+    for (const auto& f : faults) platform::standard_error() << "kv0dque: " << night::fault_text(f) << "\n";
     return night::kNightBadSettings;
   }
   night::NightConfig config = settings.config;
@@ -119,7 +120,7 @@ int run_night_command(const NightCommand& command) {
     std::string date = command.date;
     if (date.empty()) date = night::last_night_date(config.night_dir);
     if (date.empty()) {
-      std::cerr << "kv0dque: --again: no night in " << config.night_dir << " to call again\n";
+      platform::standard_error() << "kv0dque: --again: no night in " << config.night_dir << " to call again\n";
       return night::kNightBadSettings;
     }
     config.year_text = date.substr(0, 4);
@@ -133,9 +134,9 @@ int run_night_command(const NightCommand& command) {
   auto diagnostics = platform::make_system_diagnostics("kv0dque");
   const char* com1 = std::getenv("KV_COM1");
   night::NightHost host{
-      *fs, *clock, *processes, *diagnostics, std::cout, start.has_value(), com1 && *com1 ? com1 : "/dev/ttyS0"};
+      *fs, *clock, *processes, *diagnostics, platform::standard_output(), start.has_value(), com1 && *com1 ? com1 : "/dev/ttyS0"};
   host.progress = ::isatty(STDOUT_FILENO) ? night::ProgressStyle::Terminal : night::ProgressStyle::Lines;
-  host.errors = &std::cerr;
+  host.errors = &platform::standard_error();
   host.process_id = static_cast<int>(getpid());
   return night::run_night(host, config);
 }
@@ -144,7 +145,7 @@ int run_night_return(platform::Env& env, Block& block, const std::string& return
   try {
     save_block(*env.fs, return_path, block);
   } catch (const RunError& e) {
-    std::cerr << "kv0dque: the night's return file " << return_path << " cannot be written: " << e.what() << "\n";
+    platform::standard_error() << "kv0dque: the night's return file " << return_path << " cannot be written: " << e.what() << "\n";
     return night::kNightFilesFailed;
   }
   env.screen->print_line("kv0dque: store " + std::to_string(static_cast<int>(block.store_number)) +

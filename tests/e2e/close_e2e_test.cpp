@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "calendar/calendar_builder.h"
 #include "frame/block_file.h"
@@ -32,7 +33,9 @@ TEST(CloseInTheQueue, DetourThroughTheReportQueueAndBackThenToTheMenu) {
   for (const char* name : {"kv0dque", "kv0fin4", "kv0close", "kv0rque"}) {
     ASSERT_EQ(symlink(bin_path(name).c_str(), (bin + name).c_str()), 0);
   }
-  std::ofstream(bin + "kv0000") << "#!/bin/sh\ncp \"$KV_BLOCK\" received.block\n";
+  // The menu keeps the block and what the chain left open for it: every
+  // program of the chain handed on by exec in this one process.
+  std::ofstream(bin + "kv0000") << "#!/bin/sh\ncp \"$KV_BLOCK\" received.block\nfds=$(ls -l /proc/$$/fd)\necho \"$fds\" > received.fds\n";
   chmod((bin + "kv0000").c_str(), 0755);
 
   Block block = tools::default_block(fake.dir(), bin);
@@ -70,6 +73,15 @@ TEST(CloseInTheQueue, DetourThroughTheReportQueueAndBackThenToTheMenu) {
   EXPECT_EQ(fin.read(92).status(), ' ');  // 1 April is the business day
   EXPECT_EQ(fin.read(93).status(), 'F');
   EXPECT_NE(fake.read_file("KVDQUE").find("step=2\n"), std::string::npos);
+
+  // Nothing the jobs opened (store files, logs, the notices of the data
+  // directory) is still open in the menu; only the shell's own script is.
+  std::istringstream fds(fake.read_file("received.fds"));
+  for (std::string line; std::getline(fds, line);) {
+    if (line.find(bin + "kv0000") != std::string::npos) continue;
+    EXPECT_EQ(line.find(fake.dir()), std::string::npos) << line;
+    EXPECT_EQ(line.find("anon_inode"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The one command-line reader: GNU conventions, the help and the version.
 #include "frame/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace kv::platform {
@@ -108,6 +113,38 @@ TEST(CommandLine, DirectoryPrefixWithOrWithoutTheSlash) {
   EXPECT_EQ(directory_prefix("data/"), "data/");
   EXPECT_EQ(directory_prefix("/"), "/");
   EXPECT_EQ(directory_prefix(""), "");
+}
+
+// Standard output and error sent to one log, as the night sends a store's
+// chain: a message comes after what was printed before it, whatever mix of
+// printf and the streams printed it.
+TEST(StandardStreams, KeepTheirOrderInOneLog) {
+  char name[] = "/tmp/kvstreams-XXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    std::setvbuf(stdout, nullptr, _IOFBF, 4096);  // as for a file: fully buffered
+    std::printf("one\n");
+    standard_output() << "two " << 2 << "\n";
+    standard_error() << "three\n";
+    std::printf("four\n");
+    standard_output() << "five\x01\n" << std::flush;
+    standard_error() << "six\n";
+    std::fflush(nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(fd);
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream log;
+  log << in.rdbuf();
+  ::unlink(name);
+  EXPECT_EQ(log.str(), "one\ntwo 2\nthree\nfour\nfive\x01\nsix\n");
 }
 
 }  // namespace

@@ -27,13 +27,17 @@ std::string DirectoryNames::resolve(const std::string& path) {
   // there, it is the answer without a listing.
   std::string upper = parts.dir + upper_case(parts.name);
   if (upper != path && source_->present(upper)) return upper;
-  Kept& k = kept(parts.dir);
+  bool fresh = false;  // the names were read for this look-up
+  Kept& k = kept(parts.dir, fresh);
   take_changes();
-  if (k.stale) read_directory(parts.dir, k);
+  if (k.stale) {
+    read_directory(parts.dir, k);
+    fresh = true;
+  }
   if (const std::string* found = find(parts.dir, k, parts.name)) return parts.dir + *found;
   // Without notices the kept names may miss what another program made
-  // since: one fresh listing decides.
-  if (!k.watched) {
+  // since: one fresh listing decides (never two for one look-up).
+  if (!k.watched && !fresh) {
     read_directory(parts.dir, k);
     if (const std::string* found = find(parts.dir, k, parts.name)) return parts.dir + *found;
   }
@@ -52,12 +56,13 @@ void DirectoryNames::removed(const std::string& path) {
   if (auto it = dirs_.find(parts.dir); it != dirs_.end()) drop(it->second, parts.name);
 }
 
-DirectoryNames::Kept& DirectoryNames::kept(const std::string& dir) {
-  auto [it, fresh] = dirs_.try_emplace(dir);
-  if (fresh) {
+DirectoryNames::Kept& DirectoryNames::kept(const std::string& dir, bool& read_now) {
+  auto [it, added] = dirs_.try_emplace(dir);
+  if (added) {
     // Watched before it is read, so nothing made in between goes unnoticed.
     it->second.watched = source_->watch(dir);
     read_directory(dir, it->second);
+    read_now = true;
   }
   return it->second;
 }

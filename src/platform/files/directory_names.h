@@ -69,7 +69,8 @@ class DirectoryNames {
     // Lower-case name -> its spellings, in byte order.
     std::unordered_map<std::string, std::set<std::string>> names;
   };
-  Kept& kept(const std::string& dir);
+  // The kept names of dir, read first if they were not kept (read_now set).
+  Kept& kept(const std::string& dir, bool& read_now);
   void read_directory(const std::string& dir, Kept& k);
   void take_changes();
   static void add(Kept& k, const std::string& name);

@@ -36,6 +36,8 @@ bool changed_from_afar(const std::string& dir) {
 }
 
 class PosixDirectorySource : public DirectorySource {
+  static constexpr int kMostReads = 64;
+
  public:
   bool present(const std::string& path) override {
     struct stat st;
@@ -63,7 +65,13 @@ class PosixDirectorySource : public DirectorySource {
     std::vector<NameChange> out;
     if (!notices_) return out;
     alignas(inotify_event) char buffer[8192];
-    for (;;) {
+    // A bounded take: under a flood of another program's changes the rest
+    // counts as lost, and the names are read afresh, once.
+    for (int reads = 0;; ++reads) {
+      if (reads == kMostReads) {
+        out.push_back({NameChange::Lost, "", ""});
+        break;
+      }
       const ssize_t n = ::read(notices_.get(), buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;  // EAGAIN: nothing more

@@ -80,15 +80,21 @@ class PosixFileSystem : public FileSystem {
     if (static_cast<std::uint64_t>(st.st_size) > kLargestWholeFile) {
       throw RunError(kOutOfMemory, real + " is too large to read whole");
     }
+    // Read straight into the string, sized for the file as it stands and
+    // one byte more, so a file that grew meanwhile is read on to its end.
     std::string content;
-    char chunk[65536];
+    std::size_t have = 0;
+    std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
     for (;;) {
-      ssize_t n = pread_full(fd.get(), chunk, sizeof chunk, static_cast<off_t>(content.size()));
+      content.resize(have + room);
+      ssize_t n = pread_full(fd.get(), content.data() + have, room, static_cast<off_t>(have));
       if (n < 0) throw_os_error(errno, real);
-      content.append(chunk, static_cast<std::size_t>(n));
-      if (static_cast<std::size_t>(n) < sizeof chunk) break;
-      if (content.size() > kLargestWholeFile) throw RunError(kOutOfMemory, real + " is too large to read whole");
+      have += static_cast<std::size_t>(n);
+      if (static_cast<std::size_t>(n) < room) break;
+      if (have > kLargestWholeFile) throw RunError(kOutOfMemory, real + " is too large to read whole");
+      room = 65536;
     }
+    content.resize(have);
     return content;
   }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 #include "base/run_error.h"
 #include "platform/console/terminal_mode.h"
@@ -23,8 +22,8 @@ class ExecLauncher : public Launcher {
 
     if (settings.kv_now) ::setenv("KV_NOW", settings.kv_now->c_str(), 1);
     if (settings.kv_keys) ::setenv("KV_KEYS", settings.kv_keys->c_str(), 1);
-    std::cout.flush();
-    std::cerr.flush();
+    // What was printed through the standard streams sits in the C library's
+    // buffers: one flush of them all puts it out before the exec.
     std::fflush(nullptr);
     restore_terminal();
 

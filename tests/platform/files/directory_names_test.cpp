@@ -2,13 +2,16 @@
 // other programs' names found, and a directory listed once per job.
 #include "platform/files/directory_names.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
+#include <set>
 
 #include "base/run_error.h"
 #include "platform/files/files.h"
@@ -97,6 +100,15 @@ TEST_P(KeptNames, FindWhatAnotherProgramMakesOrRemovesDuringTheJob) {
   EXPECT_EQ(listings, GetParam() ? 1 : 4);
 }
 
+TEST_P(KeptNames, ListAtMostOnceForALookUp) {
+  DirectoryNames kept = names();
+  // The first look-up reads the directory; its miss needs no second read.
+  EXPECT_EQ(kept.resolve(fake.path("kvdelog")), fake.path("KVDELOG"));
+  EXPECT_EQ(listings, 1);
+  EXPECT_EQ(kept.resolve(fake.path("kvdelog")), fake.path("KVDELOG"));
+  EXPECT_EQ(listings, GetParam() ? 1 : 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutNotices, KeptNames, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Notices" : "NoNotices"; });
 
@@ -139,6 +151,83 @@ TEST(KeptNamesOfAJob, ReadTheDirectoryAgainWhenNoticesWereLost) {
   EXPECT_EQ(kept.resolve(fake.path("MIXED.TXT")), fake.path("mixed.Txt"));
   EXPECT_EQ(kept.resolve(fake.path("other.txt")), fake.path("OTHER.TXT"));
   EXPECT_EQ(listings, 2);
+}
+
+// Runs `body` in a child process and gives its exit status (77: the child
+// could not set up what the test needs).
+int in_child(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In a user namespace of its own a process sets its own limits of kernel
+// notices: none left plays a system where every notice channel (EMFILE) or
+// every watch (ENOSPC) is taken.
+bool without_notices(const char* limit) {
+  const std::string map = "0 " + std::to_string(::getuid()) + " 1";
+  if (::unshare(CLONE_NEWUSER) != 0) return false;
+  auto write = [](const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) ::close(fd);
+    return ok;
+  };
+  return write("/proc/self/uid_map", map) && write(std::string("/proc/sys/user/") + limit, "0");
+}
+
+TEST(KeptNamesOfAJob, StillFindOtherProgramsNamesWhenNoNoticesCanCome) {
+  for (const char* limit : {"max_inotify_instances", "max_inotify_watches"}) {
+    testing::FakeEnv fake;
+    fake.write_file("early.txt", "");
+    const int status = in_child([&] {
+      if (!without_notices(limit)) return 77;
+      int listings = 0;
+      DirectoryNames kept(std::make_unique<CountingSource>(listings, true));
+      if (kept.resolve(fake.path("EARLY.TXT")) != fake.path("early.txt")) return 1;
+      if (kept.resolve(fake.path("LATE.TXT")) != fake.path("LATE.TXT")) return 2;
+      in_another_process([&] { make_file(fake.path("late.txt")); });
+      if (kept.resolve(fake.path("LATE.TXT")) != fake.path("late.txt")) return 3;
+      // The first read, then one for each of the two misses.
+      return listings == 3 ? 0 : 4;
+    });
+    if (status == 77) GTEST_SKIP() << "no user namespace to set the notice limits in";
+    EXPECT_EQ(status, 0) << limit;
+  }
+}
+
+// A job hands on by exec: nothing the file system opens may be left open in
+// the next program (the notice channel, directories, files held open).
+TEST(KeptNamesOfAJob, LeaveNothingOpenAcrossAnExec) {
+  testing::FakeEnv fake;
+  fake.write_file("kvdpos.005", "x");
+  auto fs = make_posix_file_system();
+  EXPECT_EQ(fs->resolve(fake.path("KVDPOS.005")), fake.path("kvdpos.005"));
+  EXPECT_EQ(fs->resolve(fake.path("KVDEMP.005")), fake.path("KVDEMP.005"));
+  auto records = fs->open_records(fake.path("KVDPOS.005"), 1);
+  auto log = fs->open_append(fake.path("kvdelog"));
+  auto input = fs->open_input(fake.path("KVDPOS.005"));
+  std::set<int> kept_across;
+  DIR* fds = ::opendir("/proc/self/fd");
+  ASSERT_NE(fds, nullptr);
+  while (const dirent* e = ::readdir(fds)) {
+    const int fd = std::atoi(e->d_name);
+    if (e->d_name[0] == '.' || fd <= 2 || fd == ::dirfd(fds)) continue;
+    if (!(::fcntl(fd, F_GETFD) & FD_CLOEXEC)) kept_across.insert(fd);
+  }
+  ::closedir(fds);
+  // Whatever the test program itself holds open without the flag was
+  // opened before: the files above are the newest descriptors.
+  for (int fd : kept_across) {
+    char target[256] = {};
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ::readlink(link.c_str(), target, sizeof target - 1);
+    EXPECT_EQ(std::string(target).find(fake.dir()), std::string::npos) << target;
+    EXPECT_EQ(std::string(target).find("inotify"), std::string::npos) << target;
+  }
 }
 
 }  // namespace
