@@ -9,10 +9,6 @@
 namespace kv::night {
 namespace {
 
-// A line of 2400 baud carries 240 characters a second, and a table's bytes
-// go over it as two hex characters each. A line that has shown its own
-// speed is taken at that.
-constexpr double kNominalBytesPerSecond = 120;
 // A frame line longer than the terminal would wrap and spoil the redraw.
 constexpr std::size_t kFrameWidth = 79;
 
@@ -134,13 +130,17 @@ std::string NightProgress::done_text() const {
 
 double NightProgress::seconds_left(double now) const {
   (void)now;
-  auto rate_of = [&](int line) {
-    auto it = line_rate_.find(line);
-    return it != line_rate_.end() && it->second > 0 ? it->second : kNominalBytesPerSecond;
-  };
+  // A call's speed is its bytes over its whole time, the quiet waits the
+  // dialogue makes before every table included: they, not the baud rate,
+  // set the pace of a call. Until a call has ended no speed is known. A
+  // line that has not shown its own is taken at the others' mean.
   double rate_sum = 0;
   for (const auto& [line, rate] : line_rate_) rate_sum += rate;
-  const double average_rate = line_rate_.empty() ? kNominalBytesPerSecond : rate_sum / line_rate_.size();
+  const double average_rate = line_rate_.empty() ? 0 : rate_sum / static_cast<double>(line_rate_.size());
+  auto rate_of = [&](int line) {
+    auto it = line_rate_.find(line);
+    return it != line_rate_.end() && it->second > 0 ? it->second : average_rate;
+  };
 
   // A call whose tables' sizes are not all known yet (a store polled for the
   // first time has no table index) is taken at the size of the calls that ended.
@@ -184,7 +184,7 @@ double NightProgress::seconds_left(double now) const {
 
   double poll_seconds = 0;
   if (waiting > 0 || running_seconds != 0) {
-    if (running_seconds < 0 || (waiting > 0 && sizes.empty())) return -1;
+    if (average_rate <= 0 || running_seconds < 0 || (waiting > 0 && sizes.empty())) return -1;
     double mean = 0;
     for (long b : sizes) mean += static_cast<double>(b);
     if (!sizes.empty()) mean /= static_cast<double>(sizes.size());
