@@ -3,10 +3,10 @@
 # against simulated registers on loopback: eight lines at once (four direct
 # cables, four modems), four stores a line, each line's register with a day
 # of its own; two lines drop the first call, so that two stores need their
-# second call. About three minutes, with the night's progress from its first
-# second (drawn in place on a terminal, a line per event otherwise); it ends
-# with the summary and the path of the day report, a page per store that a
-# manager reads in the morning.
+# second call. About seven and a half minutes, with the night's progress
+# from its first second (drawn in place on a terminal, a line per event
+# otherwise); it ends with the summary and the path of the day report, a
+# page per store that a manager reads in the morning.
 #   scripts/night-demo.sh [SCRATCH_DIR]      (default: ./night-demo-run, made anew)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

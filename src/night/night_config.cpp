@@ -155,6 +155,15 @@ std::string fault_text(const SettingFault& f) {
   return line;
 }
 
+void order_faults(std::vector<SettingFault>& faults, const std::string& settings_file) {
+  std::stable_sort(faults.begin(), faults.end(), [&](const SettingFault& a, const SettingFault& b) {
+    const bool a_other = a.file != settings_file, b_other = b.file != settings_file;
+    if (a_other != b_other) return b_other;
+    if (a.file != b.file) return a.file < b.file;
+    return a.line < b.line;
+  });
+}
+
 NightSettings read_night_settings(const std::string& text, const std::string& file) {
   NightSettings out;
   NightConfig& config = out.config;
@@ -183,15 +192,23 @@ NightSettings read_night_settings(const std::string& text, const std::string& fi
       out.faults.push_back({file, number, shown(key), shown(value), r.problem, r.instead});
     }
   }
+  // Against the lines as given: with `lines` refused there is nothing to
+  // count, and one line of the file is one fault however many stores it pins.
+  const bool lines_refused = std::any_of(out.faults.begin(), out.faults.end(),
+                                         [](const SettingFault& f) { return f.key == "lines"; });
   const std::size_t lines = std::max<std::size_t>(config.lines.size(), 1);
+  std::string beyond;
+  int beyond_count = 0;
   for (const auto& [store, line] : config.store_lines)
-    if (static_cast<std::size_t>(line) > lines) {
-      const auto& place = config.given["store_lines"];
-      out.faults.push_back(
-          {file, place.line, "store_lines", place.value,
-           "store " + std::to_string(store) + " on line " + std::to_string(line) + ", of " + std::to_string(lines),
-           "name a line 1-" + std::to_string(lines) + " of lines"});
-    }
+    if (static_cast<std::size_t>(line) > lines && !lines_refused && beyond_count++ < 3)
+      beyond += (beyond.empty() ? "store " : ", store ") + std::to_string(store) + " on line " + std::to_string(line);
+  if (beyond_count > 0) {
+    if (beyond_count > 3) beyond += " and " + std::to_string(beyond_count - 3) + " more";
+    const auto& place = config.given["store_lines"];
+    out.faults.push_back({file, place.line, "store_lines", place.value,
+                          beyond + ", of " + std::to_string(lines) + (lines == 1 ? " line" : " lines"),
+                          "name a line 1-" + std::to_string(lines) + " of lines"});
+  }
   return out;
 }
 

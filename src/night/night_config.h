@@ -72,6 +72,9 @@ struct SettingFault {
 
 // "night.conf:7: poll_date = 1331: month 13 is not a month; write ..."
 std::string fault_text(const SettingFault& fault);
+// The settings file's faults by their lines, then those of other files (the
+// block file) by theirs: the order they are mended in.
+void order_faults(std::vector<SettingFault>& faults, const std::string& settings_file);
 
 struct NightSettings {
   NightConfig config;

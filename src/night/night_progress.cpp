@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "night/night_summary.h"
+
 namespace kv::night {
 namespace {
 
-// A line of 2400 baud carries 240 characters a second, and a table's bytes
-// go over it as two hex characters each. A line that has shown its own
-// speed is taken at that.
-constexpr double kNominalBytesPerSecond = 120;
 // A frame line longer than the terminal would wrap and spoil the redraw.
 constexpr std::size_t kFrameWidth = 79;
 
@@ -127,30 +125,44 @@ void NightProgress::read_live(Step& step) {
 }
 
 std::string NightProgress::done_text() const {
-  return std::to_string(ended_.size()) + " of " + std::to_string(stores_.size()) + " stores done";
+  return std::to_string(ended_.size()) + " of " + count_text(static_cast<int>(stores_.size()), "store") + " done";
 }
 
 double NightProgress::seconds_left(double now) const {
   (void)now;
-  auto rate_of = [&](int line) {
-    auto it = line_rate_.find(line);
-    return it != line_rate_.end() && it->second > 0 ? it->second : kNominalBytesPerSecond;
-  };
+  // A call's speed is its bytes over its whole time, the quiet waits the
+  // dialogue makes before every table included: they, not the baud rate,
+  // set the pace of a call. Until a call has ended no speed is known. A
+  // line that has not shown its own is taken at the others' mean.
   double rate_sum = 0;
   for (const auto& [line, rate] : line_rate_) rate_sum += rate;
-  const double average_rate = line_rate_.empty() ? kNominalBytesPerSecond : rate_sum / line_rate_.size();
+  const double average_rate = line_rate_.empty() ? 0 : rate_sum / static_cast<double>(line_rate_.size());
+  auto rate_of = [&](int line) {
+    auto it = line_rate_.find(line);
+    return it != line_rate_.end() && it->second > 0 ? it->second : average_rate;
+  };
+
+  // A call whose tables' sizes are not all known yet (a store polled for the
+  // first time has no table index) is taken at the size of the calls that ended.
+  double ended_mean = 0;
+  for (long b : call_bytes_) ended_mean += static_cast<double>(b);
+  if (!call_bytes_.empty()) ended_mean /= static_cast<double>(call_bytes_.size());
 
   std::vector<long> sizes = call_bytes_;
   double running_seconds = 0;
   for (const auto& [store, step] : running_) {
     if (!step.poll) continue;
-    if (!step.live.sizes_known) {
+    double total = static_cast<double>(step.live.bytes_total);
+    if (step.live.sizes_known) {
+      sizes.push_back(step.live.bytes_total);
+    } else if (!call_bytes_.empty()) {
+      total = std::max(ended_mean, static_cast<double>(step.live.bytes_received));
+    } else {
       running_seconds = -1;
       continue;
     }
-    sizes.push_back(step.live.bytes_total);
     if (running_seconds >= 0)
-      running_seconds += static_cast<double>(step.live.bytes_total - step.live.bytes_received) / rate_of(step.line);
+      running_seconds += (total - static_cast<double>(step.live.bytes_received)) / rate_of(step.line);
   }
   int waiting = 0, open = 0;
   for (int store : stores_) {
@@ -172,7 +184,7 @@ double NightProgress::seconds_left(double now) const {
 
   double poll_seconds = 0;
   if (waiting > 0 || running_seconds != 0) {
-    if (running_seconds < 0 || (waiting > 0 && sizes.empty())) return -1;
+    if (average_rate <= 0 || running_seconds < 0 || (waiting > 0 && sizes.empty())) return -1;
     double mean = 0;
     for (long b : sizes) mean += static_cast<double>(b);
     if (!sizes.empty()) mean /= static_cast<double>(sizes.size());
@@ -188,13 +200,16 @@ std::vector<std::string> NightProgress::frame(double now) const {
   std::string head = "Night of " + date_ + ": " + done_text() + " (" + std::to_string(finished) + " finished), " +
                      clock_text(now - started_);
   const bool all_done = !stores_.empty() && ended_.size() >= stores_.size();
+  // The time left on a line of its own: on the head it would be cut off
+  // at the terminal's edge.
   if (all_done) {
-    head += " in all";
+    out.push_back(fit(head + " in all"));
   } else {
+    out.push_back(fit(head + " so far"));
     const double left = seconds_left(now);
-    head += left < 0 ? " so far, time left not known yet" : " so far, about " + clock_text(left) + " left";
+    out.push_back(left < 0 ? "  time left: not known before the first call ends"
+                           : "  time left: about " + clock_text(left));
   }
-  out.push_back(fit(head));
   if (all_done) {
     for (int store : stores_) out.push_back(fit("  store " + std::to_string(store) + ": " + ended_.at(store)));
     return out;

@@ -28,6 +28,7 @@ class Check {
 
   CheckedNight run() {
     check_dates();
+    check_night_dir();
     if (load_block()) {
       check_store_table();
       check_stores();
@@ -71,11 +72,33 @@ class Check {
             instead);
   }
 
+  // The night makes its directory: the nearest part of the path that is
+  // there must be a directory.
+  void check_night_dir() {
+    std::string path = config_.night_dir;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (!path.empty()) {
+      const auto kind = platform::file_kind(path);
+      if (kind == platform::FileKind::Directory) return;
+      if (kind != platform::FileKind::Missing) {
+        fault("night_dir", path + " is not a directory", "set night_dir = a directory the night may write");
+        return;
+      }
+      const auto slash = path.rfind('/');
+      if (slash == std::string::npos) return;
+      path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+  }
+
   bool load_block() {
     const std::string& path = config_.block_path;
     const std::string make = "make one with: kvblock --file " + path +
                              " new --data-dir DATA_DIR/ --program-dir PROGRAM_DIR/ (docs/night.md), or set block = "
                              "the installation's block file";
+    // A name that is something else already: a block file goes elsewhere.
+    const std::string elsewhere =
+        "set block = the installation's block file, or make one with: kvblock --file FILE new --data-dir DATA_DIR/ "
+        "--program-dir PROGRAM_DIR/ (docs/night.md)";
     switch (platform::file_kind(path)) {
       case platform::FileKind::Missing: {
         const std::string where =
@@ -84,11 +107,10 @@ class Check {
         return false;
       }
       case platform::FileKind::Directory:
-        fault("block", path + " is a directory, not a block file", "set block = the installation's block file");
+        fault("block", path + " is a directory, not a block file", elsewhere);
         return false;
       case platform::FileKind::Other:
-        fault("block", path + " is a device or other special file, not a block file",
-              "set block = the installation's block file");
+        fault("block", path + " is a device or other special file, not a block file", elsewhere);
         return false;
       case platform::FileKind::Regular:
         break;

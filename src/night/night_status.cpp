@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "night/installation_lock.h"
 #include "night/night_supervisor.h"
 #include "platform/files/file_kind.h"
 #include "platform/files/locked_files.h"
@@ -39,15 +40,27 @@ std::string last_night_date(const std::string& night_dir) {
   return last;
 }
 
-bool night_running(const std::string& night_directory) {
-  if (platform::file_kind(night_directory + "night.lock") != platform::FileKind::Regular) return false;
-  // Held for an instant only: a night that starts meanwhile waits for it.
-  return platform::take_lock(night_directory + "night.lock", 0) == nullptr;
+bool night_running(platform::FileSystem& fs, const std::vector<std::string>& lock_paths,
+                   const std::string& night_directory) {
+  const std::string me = absolute_night_dir(night_directory);
+  for (const auto& path : lock_paths) {
+    if (platform::file_kind(path) != platform::FileKind::Regular) continue;
+    // Held for an instant only: the same night started meanwhile waits for it.
+    if (platform::take_lock(path, 0)) continue;
+    const auto note = fs.read_file(path + ".who", platform::PathMode::Exact);
+    const auto holder = note ? parse_holder(*note) : std::nullopt;
+    if (holder && holder->night == me) return true;
+  }
+  return false;
 }
 
 std::string night_status_text(const std::string& journal, const NightConfig& config, bool running) {
   std::vector<int> order;
+  const std::string& last_job = config.jobs.back();
   std::map<int, std::string> last;
+  // Through the last job stays so: a finished store called again in the
+  // morning is only polled.
+  std::map<int, bool> through;
   std::string first_stamp, last_stamp, ended;
   std::istringstream in(journal);
   for (std::string line; std::getline(in, line);) {
@@ -73,18 +86,18 @@ std::string night_status_text(const std::string& journal, const NightConfig& con
     std::string event;
     if (store_event(line, store, event)) {
       last[store] = line.substr(11, 12) + " " + event;
+      if (event.rfind(last_job + " done", 0) == 0) through[store] = true;
       bool known = false;
       for (int s : order) known = known || s == store;
       if (!known) order.push_back(store);
     }
   }
-  const std::string& last_job = config.jobs.back();
   int done = 0;
   std::string rows;
   for (int store : order) {
     const auto it = last.find(store);
     const std::string event = it == last.end() ? "" : it->second;
-    const bool finished = event.find(" " + last_job + " done") != std::string::npos;
+    const bool finished = through.count(store) > 0;
     done += finished ? 1 : 0;
     // While the night runs a store is where its last event left it; once
     // the night has ended, a store short of the last job did not finish.

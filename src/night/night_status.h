@@ -4,16 +4,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "night/night_config.h"
+#include "platform/files/files.h"
 
 namespace kv::night {
 
 // The newest night in `night_dir` that has a state log (YYYYMMDD), or "".
 std::string last_night_date(const std::string& night_dir);
 
-// A night runs while its lock is held (by it or by a chain it started).
-bool night_running(const std::string& night_directory);
+// A night runs while the installation's lock (`lock_paths`, see
+// night/installation_lock.h) is held for it, by it or by a chain it started.
+bool night_running(platform::FileSystem& fs, const std::vector<std::string>& lock_paths,
+                   const std::string& night_directory);
 
 // The state, the stores done of all and each store's last event.
 std::string night_status_text(const std::string& journal, const NightConfig& config, bool running);

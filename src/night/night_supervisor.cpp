@@ -119,7 +119,6 @@ class Night : private InterruptedSteps {
   bool started() const { return started_; }
 
   int run() {
-    platform::make_directories(files_.dir());
     const LockHolder me{absolute_night_dir(files_.dir()), seconds_stamp(host_.clock.now()), host_.process_id};
     const auto lock = take_installation_lock(
         host_.fs, installation_lock_paths(installation_.data_dir, config_.block_path), me, kLockWait,
@@ -138,7 +137,20 @@ class Night : private InterruptedSteps {
       return kNightBadSettings;
     }
     if (lock.timed_out) {
-      host_.err() << "kv0dque: the night in " << files_.dir() << " is still running (its lock is taken)\n";
+      host_.err() << "kv0dque: the night in " << files_.dir() << " is still running: its jobs held the installation for "
+                  << static_cast<int>(kLockWait) << " s; see kv0dque night --config "
+                  << (config_.file.empty() ? "FILE" : config_.file) << " --status\n";
+      return kNightBadSettings;
+    }
+    // Made once the installation is this night's: a night refused leaves nothing.
+    try {
+      platform::make_directories(files_.dir());
+    } catch (const RunError& e) {
+      SettingFault fault{config_.file, 0, "", "", "the night's directory " + files_.dir() + " cannot be made: " + e.what(),
+                         "set night_dir = a directory the night may write"};
+      if (auto it = config_.given.find("night_dir"); it != config_.given.end())
+        fault = {config_.file, it->second.line, "night_dir", it->second.value, fault.problem, fault.instead};
+      host_.err() << "kv0dque: " << fault_text(fault) << "\n";
       return kNightBadSettings;
     }
     started_ = true;
@@ -218,7 +230,16 @@ class Night : private InterruptedSteps {
 
   Block store_block(int store) {
     if (!host_.fs.exists(files_.block_path(store), platform::PathMode::Exact)) return installation_;
-    return load_block(host_.fs, files_.block_path(store));
+    return read_block(files_.block_path(store));
+  }
+
+  // A block file the night cannot read is named with its line.
+  Block read_block(const std::string& path) {
+    try {
+      return load_block(host_.fs, path);
+    } catch (const BlockFileError& e) {
+      throw BlockFileError(e.line(), path + ":" + std::to_string(e.line()) + ": " + e.what());
+    }
   }
 
   // What the jobs changed in a store's row of the store table and in its
@@ -227,11 +248,11 @@ class Night : private InterruptedSteps {
   // it would have with one block for the whole night. Nothing else of the
   // installation's block is touched.
   void keep_store_rows() {
-    Block installation = load_block(host_.fs, config_.block_path);
+    Block installation = read_block(config_.block_path);
     bool changed = false;
     for (const auto& s : stores_) {
       if (!host_.fs.exists(files_.block_path(s.store), platform::PathMode::Exact)) continue;
-      const Block mine = load_block(host_.fs, files_.block_path(s.store));
+      const Block mine = read_block(files_.block_path(s.store));
       const auto row = static_cast<std::size_t>(s.store);
       if (installation.store_table[row] != mine.store_table[row] ||
           installation.polled_flags[row] != mine.polled_flags[row]) {
@@ -388,6 +409,12 @@ class Night : private InterruptedSteps {
     evidence.why = why;
     evidence.night_files_failed = running.night_files_failed;
     evidence.error = step_error(key);
+    if (!returned && !evidence.night_files_failed) {
+      if (auto refused = step_block_refused(key.store)) {
+        evidence.night_files_failed = true;
+        evidence.why += "; its block cannot be written now: " + *refused;
+      }
+    }
     if (is_poll(key.job)) {
       if (running.line >= 0) {
         schedule_.free_line(static_cast<std::size_t>(running.line));
@@ -409,6 +436,21 @@ class Night : private InterruptedSteps {
     if (outcome.move == StoreMove::Advance) advance(s, block);
     if (s.stopped || s.finished(config_))
       progress_.store_ended(s.store, store_state_text(config_, s), stamp(host_.clock.now()), host_.clock.monotonic());
+  }
+
+  // A chain that did not come back may have failed on the night's own
+  // files (a full night_dir) rather than on its work: the block it hands
+  // back is written again as it stands, as its hand-off would write it. Why
+  // it cannot be, if it cannot.
+  std::optional<std::string> step_block_refused(int store) {
+    const std::string path = files_.block_path(store);
+    try {
+      const auto text = host_.fs.read_file(path, platform::PathMode::Exact);
+      if (text) host_.fs.replace_file(path, *text, platform::PathMode::Exact);
+      return std::nullopt;
+    } catch (const RunError& e) {
+      return std::string(e.what());
+    }
   }
 
   // The days before the trading day are closed: the store's first desk job
@@ -729,6 +771,7 @@ int run_night(NightHost& host, const NightConfig& given) {
   config.trading_day = night_day_of_poll_date(config.poll_date, config.year_text).trading;
   CheckedNight checked = check_night_settings(config, host.fs, host.processes);
   if (!checked.faults.empty()) {
+    order_faults(checked.faults, config.file);
     for (const auto& f : checked.faults) host.err() << "kv0dque: " << fault_text(f) << "\n";
     return kNightBadSettings;
   }
@@ -773,7 +816,17 @@ int run_night(NightHost& host, const NightConfig& given) {
   } catch (const RunError& e) {
     // The night's own files failed it (a full disk, a lost directory): what
     // it had recorded stands, and the same command goes on from there.
-    host.err() << "kv0dque: " << e.what() << "\n";
+    if (!night.started()) {
+      host.err() << "kv0dque: " << e.what() << "\n";
+      return kNightBadSettings;
+    }
+    host.err() << "kv0dque: the night stopped: " << e.what()
+               << "; start it again with the same command once night_dir can be written\n";
+    return kNightUnfinished;
+  } catch (const BlockFileError& e) {
+    host.err() << "kv0dque: the night stopped: " << e.what()
+               << "; mend the block file, or move a store's block of night_dir aside (the night then goes by the "
+                  "steps' return files), and start the night again\n";
     return night.started() ? kNightUnfinished : kNightBadSettings;
   }
 }

@@ -53,10 +53,24 @@ PollProgress read_poll_progress(std::string_view comm_log, std::string_view tran
   std::set<long> to_poll;
   std::map<long, long> bytes;  // table -> byte count of its header
   std::set<long> received;
+  // A store's first call reads every table's header to build its table
+  // index: the headers follow "Tables to poll:" on its line and the ones
+  // after it, and the list comes after them, on a line of numbers alone.
+  bool list_to_come = false;
   for (auto line : lines_of(comm_log)) {
     if (const auto at = line.find("Tables to poll:"); at != std::string_view::npos) {
-      for (long t : numbers(line.substr(at + 15))) to_poll.insert(t);
-    } else if (line.find("Header Received:") != std::string_view::npos) {
+      line.remove_prefix(at + 15);
+      if (line.find("Header Received:") == std::string_view::npos) {
+        for (long t : numbers(line)) to_poll.insert(t);
+        continue;
+      }
+      list_to_come = true;
+    } else if (list_to_come && line.find_first_not_of(" 0123456789") == std::string_view::npos) {
+      for (long t : numbers(line)) to_poll.insert(t);
+      list_to_come = false;
+      continue;
+    }
+    if (line.find("Header Received:") != std::string_view::npos) {
       const auto colon = line.rfind(" : ");
       const long table = number_after(line, "Header Received:");
       if (colon == std::string_view::npos || table < 0) continue;

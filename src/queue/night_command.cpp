@@ -8,6 +8,7 @@
 #include "base/run_error.h"
 #include "frame/block_file.h"
 #include "frame/command_line.h"
+#include "night/installation_lock.h"
 #include "night/night_settings_check.h"
 #include "night/night_status.h"
 #include "night/night_supervisor.h"
@@ -42,7 +43,15 @@ int show_status(const night::NightConfig& config, const NightCommand& command, p
     platform::standard_error() << "kv0dque: no night of " << date << ": " << dir << "state.log is not there\n";
     return night::kNightBadSettings;
   }
-  platform::standard_output() << night::night_status_text(*text, dated, night::night_running(dir));
+  // The installation's lock is in its data directory and beside its block.
+  std::string data_dir;
+  try {
+    data_dir = load_block(fs, config.block_path).data_dir;
+  } catch (const std::exception&) {
+    // The block's own lock still tells.
+  }
+  const auto locks = night::installation_lock_paths(data_dir, config.block_path);
+  platform::standard_output() << night::night_status_text(*text, dated, night::night_running(fs, locks, dir));
   return 0;
 }
 
@@ -111,9 +120,10 @@ int run_night_command(const NightCommand& command) {
   if (!settings.faults.empty()) {
     // Every fault at once: the ones of the file's lines, then what the
     // values that could be read lead to.
-    for (const auto& f : settings.faults) platform::standard_error() << "kv0dque: " << night::fault_text(f) << "\n";
-    for (const auto& f : night::check_night_settings(settings.config, *fs, *processes).faults)
-      platform::standard_error() << "kv0dque: " << night::fault_text(f) << "\n";
+    std::vector<night::SettingFault> faults = settings.faults;
+    for (auto& f : night::check_night_settings(settings.config, *fs, *processes).faults) faults.push_back(f);
+    night::order_faults(faults, config_path);
+    for (const auto& f : faults) platform::standard_error() << "kv0dque: " << night::fault_text(f) << "\n";
     return night::kNightBadSettings;
   }
   night::NightConfig config = settings.config;

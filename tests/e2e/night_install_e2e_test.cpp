@@ -65,7 +65,7 @@ TEST(Install, StrippedProgramsDocsAndExamplesThenANightFromTheInstalledPrograms)
                                           site.root(), site.env(), 280);
   ASSERT_EQ(night.status, 0) << night.out << night.err;
   EXPECT_THAT(night.out, HasSubstr("1 store, 1 finished, 0 not finished"));
-  EXPECT_THAT(night.out, HasSubstr("store 1 finished (1 of 1 stores done)"));
+  EXPECT_THAT(night.out, HasSubstr("store 1 finished (1 of 1 store done)"));
   EXPECT_THAT(site.file(site.night_dir() + "state.log"), HasSubstr("figures net 2598.70 trans 212"));
 }
 

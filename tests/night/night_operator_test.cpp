@@ -7,13 +7,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "fake_processes.h"
 #include "frame/block_file.h"
+#include "night/installation_lock.h"
 #include "night/night_progress.h"
+#include "night/night_status.h"
 #include "night/night_supervisor.h"
 #include "night/poll_progress.h"
 #include "support/fake_env.h"
+#include "support/file_system_wrapper.h"
 
 namespace kv::night {
 namespace {
@@ -40,10 +44,11 @@ class Operator : public ::testing::Test {
     save_block(fake.files(), config.block_path, installation);
   }
 
-  int run() {
+  int run() { return run_on(fake.files()); }
+  int run_on(platform::FileSystem& files) {
     out.str("");
     err.str("");
-    NightHost host{fake.files(), fake.clock, processes, fake.diagnostics, out, false, "/dev/ttyS0"};
+    NightHost host{files, fake.clock, processes, fake.diagnostics, out, false, "/dev/ttyS0"};
     host.errors = &err;
     return run_night(host, config);
   }
@@ -100,11 +105,19 @@ TEST_F(Operator, EveryBadSettingIsOneLineOnStandardErrorAndNothingRuns) {
       {"control bytes", "colour\x1B[2J = blue\n", "colour\\x1B[2J = blue: unknown setting colour\\x1B[2J; use"},
       {"long line", std::string(300, 'z') + "\n", "no '=' in \"" + std::string(100, 'z') + "...\"; write key"},
       {"NUL bytes", std::string("x\0y\n", 4), "night.conf: holds NUL bytes: it is not a text file; give --config"},
+      // One fault for a line of the file, not one for each store it pins.
+      {"pins", "lines = /dev/ttyS0\nstore_lines = 1:2 2:3 3:4 4:5 5:6\n",
+       "store_lines = 1:2 2:3 3:4 4:5 5:6: store 1 on line 2, store 2 on line 3, store 3 on line 4 and 2 more, of 1 line"},
+      {"pins of bad lines", "lines = ttyS0\nstore_lines = 1:2 2:3\n", "lines = ttyS0: not a port"},
+      {"night_dir", "night_dir = " + fake.path("afile/night") + "\n",
+       "night.conf:4: night_dir = " + fake.path("afile/night") + ": " + fake.path("afile") + " is not a directory"},
   };
+  fake.write_file("afile", "");
+  const std::string block_path = config.block_path;
   processes.missing_programs = {"kv0dnrc3"};
   for (const auto& c : cases) {
     const std::string text =
-        "block = " + config.block_path + "\nnight_dir = " + fake.path("fresh") + "\nyear_text = 1988\n" + c.settings;
+        "block = " + block_path + "\nnight_dir = " + fake.path("fresh") + "\nyear_text = 1988\n" + c.settings;
     NightSettings settings = read_night_settings(text, "night.conf");
     std::string lines;
     for (const auto& f : settings.faults) lines += "kv0dque: " + fault_text(f) + "\n";
@@ -204,6 +217,88 @@ TEST_F(Operator, AStepTheNightsOwnFilesFailedIsNoFailedPollAndRunsAgainOnRestart
                                                "store 2 kv0close"}));
 }
 
+// A directory whose disk is full: every file written under it is refused
+// (the state log, appended to its page, still takes its lines).
+class FullDirectory : public testing::FileSystemWrapper {
+ public:
+  FullDirectory(platform::FileSystem& inner, std::string dir) : FileSystemWrapper(inner), dir_(std::move(dir)) {}
+  bool full = false;
+
+  void replace_file(const std::string& path, std::string_view content, platform::PathMode mode) override {
+    refuse(path);
+    inner().replace_file(path, content, mode);
+  }
+  void replace_name(const std::string& path, std::string_view content, platform::PathMode mode) override {
+    refuse(path);
+    inner().replace_name(path, content, mode);
+  }
+  void write_synced(const std::string& path, std::string_view content, platform::PathMode mode) override {
+    refuse(path);
+    inner().write_synced(path, content, mode);
+  }
+
+ private:
+  void refuse(const std::string& path) const {
+    if (full && path.rfind(dir_, 0) == 0) throw RunError(kDiskFull, path + ": No space left on device");
+  }
+  std::string dir_;
+};
+
+TEST_F(Operator, APollWhoseHandOffFoundTheNightsDirectoryFullIsCalledAgainOnRestartNotCountedAsFailed) {
+  config.stores = {2};
+  FullDirectory files(fake.files(), fake.path("night/"));
+  bool fills = true;  // the first call fills the disk
+  processes.script = [&](const platform::SpawnRequest& r) {
+    FakeChain chain;
+    if (r.name == "kv0pncr3" && std::exchange(fills, false)) {
+      // The tables came in; the block the hand-off writes found night_dir full.
+      chain.returns = false;
+      chain.exit_code = 1;
+      chain.effect = [&](const platform::SpawnRequest&) { files.full = true; };
+    }
+    return chain;
+  };
+  EXPECT_EQ(run_on(files), kNightUnfinished);
+  EXPECT_EQ(steps(), (std::vector<std::string>{"store 2 kv0pncr3 call 1"}));  // no second call on a full disk
+  const std::string log = night_file("state.log");
+  EXPECT_THAT(log, HasSubstr("store 2 KV0PNCR3 call 1 failed: the night's own files failed: exit status 1"));
+  EXPECT_THAT(log, HasSubstr("its block cannot be written now: error 61: "));
+  EXPECT_THAT(err.str(), HasSubstr("kv0dque: the night stopped: error 61: "));
+  EXPECT_THAT(err.str(), HasSubstr("start it again with the same command"));
+
+  // Space freed: the same command calls the store again as its first call.
+  files.full = false;
+  processes.started.clear();
+  EXPECT_EQ(run_on(files), kNightFinished) << out.str() << err.str();
+  EXPECT_EQ(steps(), (std::vector<std::string>{"store 2 kv0pncr3 call 1", "store 2 kv0dncr3", "store 2 kv0int",
+                                               "store 2 kv0close"}));
+  EXPECT_THAT(summary_row(2), HasSubstr(" finished"));
+  EXPECT_THAT(summary_row(2), Not(HasSubstr("poll failed")));
+}
+
+TEST_F(Operator, AStoresBlockOfTheNightThatCannotBeReadStopsTheNightWithOneLineNamingIt) {
+  EXPECT_EQ(run(), kNightFinished);
+  fake.write_file("night/19880104/store-02.blk", "garbage\n");
+  EXPECT_EQ(run(), kNightUnfinished);
+  const std::string said = err.str();
+  EXPECT_THAT(said, HasSubstr("kv0dque: the night stopped: " + fake.path("night/19880104/store-02.blk") + ":1: "));
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST_F(Operator, ANightRefusedBecauseAnotherRunsSaysSoOnStandardErrorAndLeavesNothing) {
+  const auto paths = installation_lock_paths(installation.data_dir, config.block_path);
+  const LockHolder other{fake.path("othernight/19880104/"), "1988-01-04 23:30:00", 4242};
+  const auto held = take_installation_lock(fake.files(), paths, other, 0, [](const LockHolder&) {});
+  ASSERT_EQ(held.held.size(), 2u);
+  EXPECT_EQ(run(), kNightBadSettings);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "kv0dque: another night runs on this installation: the night in " +
+                           fake.path("othernight/19880104/") + ", started at 1988-01-04 23:30:00 by process 4242; " +
+                           "this night (" + fake.path("night/19880104/") + ") does not start\n");
+  EXPECT_TRUE(processes.started.empty());
+  EXPECT_FALSE(std::filesystem::exists(fake.path("night")));
+}
+
 TEST_F(Operator, AnEmptiedStateLogIsRefusedAndACutOneTrustsTheConversionsStamp) {
   std::filesystem::create_directories(fake.path("night/19880104"));
   fake.write_file("night/19880104/state.log", "");
@@ -224,6 +319,43 @@ TEST_F(Operator, AnEmptiedStateLogIsRefusedAndACutOneTrustsTheConversionsStamp) 
   fake.write_file("data/KVDNIGHT.001", "19880104-01-KV0DNCR3\r\n");
   EXPECT_EQ(run(), kNightFinished) << out.str() << err.str();
   EXPECT_EQ(steps(), (std::vector<std::string>{"store 1 kv0int", "store 1 kv0close"}));
+}
+
+TEST(NightStatus, ANightRunsWhileTheInstallationsLockIsHeldForIt) {
+  testing::FakeEnv fake;
+  std::filesystem::create_directories(fake.path("data"));
+  std::filesystem::create_directories(fake.path("night/19880104"));
+  const auto paths = installation_lock_paths(fake.path("data/"), fake.path("KVBLOCK"));
+  const std::string night = fake.path("night/19880104/");
+  EXPECT_FALSE(night_running(fake.files(), paths, night));  // never started
+  {
+    const LockHolder me{absolute_night_dir(night), "1988-01-04 23:30:00", 4242};
+    const auto lock = take_installation_lock(fake.files(), paths, me, 0, [](const LockHolder&) {});
+    ASSERT_EQ(lock.held.size(), 2u);
+    EXPECT_TRUE(night_running(fake.files(), paths, night));
+    EXPECT_FALSE(night_running(fake.files(), paths, fake.path("night/19880103/")));  // the lock is another night's
+  }
+  EXPECT_FALSE(night_running(fake.files(), paths, night));  // stopped
+}
+
+TEST(NightStatus, AFinishedStoreCalledAgainInTheMorningStaysFinished) {
+  NightConfig config;
+  config.poll_date = "0104";
+  config.year_text = "1988";
+  const std::string log =
+      "1988-01-04 23:30:00.000 night started: trading day 01-03-1988, stores 1 2, 1 line\n"
+      "1988-01-04 23:31:00.000 store 1 KV0CLOSE done\n"
+      "1988-01-04 23:32:00.000 store 2 KV0PNCR3 call 2 failed: N\n"
+      "1988-01-04 23:32:00.000 night finished: 1 of 2 stores finished\n"
+      "1988-01-05 08:00:00.000 night started again: trading day 01-03-1988, stores 1 2, 1 line\n"
+      "1988-01-05 08:00:00.000 night called again: stores 1\n"
+      "1988-01-05 08:01:20.000 store 1 KV0PNCR3 call 2 done Y\n"
+      "1988-01-05 08:01:20.000 night finished: 1 of 2 stores finished\n";
+  const std::string text = night_status_text(log, config, false);
+  EXPECT_THAT(text, HasSubstr("): finished (1 of 2 stores finished)\n"));
+  EXPECT_THAT(text, HasSubstr("1 of 2 stores through KV0CLOSE\n"));
+  EXPECT_THAT(text, HasSubstr("  store 1: finished, 08:01:20.000 KV0PNCR3 call 2 done Y\n"));
+  EXPECT_THAT(text, HasSubstr("  store 2: not finished, 23:32:00.000 KV0PNCR3 call 2 failed: N\n"));
 }
 
 TEST(PollProgress, ReadsTheTablesBlocksAndBytesOffTheCallsOwnFiles) {
@@ -250,6 +382,22 @@ TEST(PollProgress, ReadsTheTablesBlocksAndBytesOffTheCallsOwnFiles) {
   EXPECT_TRUE(p.sizes_known);
   EXPECT_EQ(p.bytes_total, 167 + 900);
   EXPECT_EQ(p.bytes_received, 167);
+  // A store's first call builds its table index from every table's header,
+  // written after "Tables to poll:", and gives the list after them.
+  const std::string first_call =
+      "Store: 009 Date: 01-05-1988 Time: 00:31:25 Call #: 1\r\n"
+      "    Tables to poll:     Header Received:  0  Status: P :   0    0   0   0   0    0     0\n\r\r\n"
+      "    Header Received:  5  Status: D :   5    7   0   0   0   21   167\n\r\r\n"
+      "    Header Received:  25  Status: D :  25   10   0   0   0   23   250\n\r\r\n"
+      " 0  0  0  5  25  \r\n"
+      "    Skipping Table  0 , 0 bytes indicated by header - Timer 1.031664 \r\n"
+      "    Polling Table 005 - Timer:  6.894494 \r\n"
+      "    Table Received: 005 - Timer:  6.938795 \r\n";
+  const PollProgress building = read_poll_progress(first_call, "", "");
+  EXPECT_TRUE(building.sizes_known);
+  EXPECT_EQ(building.bytes_total, 167 + 250);
+  EXPECT_EQ(building.bytes_received, 167);
+  EXPECT_FALSE(read_poll_progress(first_call.substr(0, first_call.find(" 0  0")), "", "").sizes_known);
   // A second call skips what the first got; no index: the sizes are not known.
   const PollProgress second = read_poll_progress(
       "    Tables to poll:  5  25  \r\n    Skipping Table 005; Already polled - Timer: 1 \r\n", "", "");
@@ -265,7 +413,10 @@ TEST(NightProgressDisplay, PlainLinesHaveNoControlCodesAndTheLastFrameNamesEvery
     progress.event("1988-01-04 23:30:00.000 night started: stores 1 2, 2 lines\n");
     progress.poll_started(1, 1, 0, fake.path("none.comx"), fake.path("none.out"), fake.path("none.idx"), 0);
     progress.poll_started(2, 1, 1, fake.path("none.comx"), fake.path("none.out"), fake.path("none.idx"), 0);
-    EXPECT_THAT(progress.frame(1)[1], HasSubstr("line 1: store 1 call 1"));
+    const auto frame = progress.frame(1);
+    EXPECT_THAT(frame[0], HasSubstr("Night of 01-04-1988: 0 of 2 stores done (0 finished), 0:00:01 so far"));
+    EXPECT_EQ(frame[1], "  time left: not known before the first call ends");
+    EXPECT_THAT(frame[2], HasSubstr("line 1: store 1 call 1"));
     progress.refresh(1);
     progress.step_ended(1, 10);
     progress.store_ended(1, "finished", "1988-01-04 23:30:10.000", 10);
@@ -291,7 +442,7 @@ TEST(NightProgressDisplay, PlainLinesHaveNoControlCodesAndTheLastFrameNamesEvery
 TEST(NightProgressDisplay, TimeLeftComesFromTheBytesToComeAtTheSpeedALineShowed) {
   testing::FakeEnv fake;
   std::ostringstream out;
-  NightProgress progress(fake.files(), out, ProgressStyle::Lines);
+  NightProgress progress(fake.files(), out, ProgressStyle::Terminal);
   EXPECT_EQ(clock_text(3725), "1:02:05");
   progress.night_started("01-04-1988", {1, 2, 3}, 1, 0);
   fake.write_file(
@@ -303,6 +454,20 @@ TEST(NightProgressDisplay, TimeLeftComesFromTheBytesToComeAtTheSpeedALineShowed)
   progress.store_ended(1, "finished", "", 10);
   // Two calls of about 1000 bytes to come on the one line, at 100 bytes a second.
   EXPECT_NEAR(progress.seconds_left(10), 20, 0.01);
+  EXPECT_EQ(progress.frame(10)[1], "  time left: about 0:00:20");
+
+  // A store polled for the first time: no table index, and the headers of
+  // its tables come one by one. It is taken at the size of the calls that
+  // ended, less what it has received.
+  fake.write_file("s2.comx",
+                  "    Tables to poll:  5  25  \r\n"
+                  "    Header Received:  5 Status: A :   5    7   0   0   0   21  400\r\n"
+                  "    Table Received: 005 - Timer: 4 \r\n");
+  progress.poll_started(2, 1, 0, fake.path("s2.comx"), fake.path("s2.out"), fake.path("none"), 10);
+  progress.refresh(14);
+  EXPECT_NEAR(progress.seconds_left(14), (1000 - 400) / 100.0 + 1000 / 100.0, 0.01);
+  // Every frame line fits an 80-column terminal, the time left included.
+  for (const auto& line : progress.frame(14)) EXPECT_LE(line.size(), 79u) << line;
 }
 
 }  // namespace
