@@ -31,6 +31,7 @@ table.facts td { font-weight: 600; }
 .attention { border-left: 4px solid #8a1f11; padding: 0.1em 0.8em; margin: 0.8em 0; background: #fbf3f2; }
 .attention h2 { border: none; margin-top: 0.4em; color: #8a1f11; }
 tr.unfinished td { color: #8a1f11; }
+td.store { white-space: nowrap; }
 tr.closed td { color: #777; }
 code { font-family: "DejaVu Sans Mono", monospace; font-size: 0.9em; background: #f3f3f3; padding: 0 0.2em; }
 svg { width: 100%; height: auto; max-width: 46em; display: block; margin: 0.4em 0; }
