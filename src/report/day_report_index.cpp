@@ -75,7 +75,7 @@ std::string index_page(const NightReport& night) {
     if (store.closed) ++closed;
     if (store.finished) ++finished;
     rows += std::string("<tr") + (store.finished ? "" : " class=\"unfinished\"") + "><td class=\"store\"><a href=\"" +
-            store_page_name(store.store) + "\">Store " + std::to_string(store.store) +
+            store_page_name(store.store) + "\">" + std::to_string(store.store) +
             (store.name.empty() ? "" : " " + figure_span(name + "name", html_text(store.name))) + "</a></td>" +
             figure_cell(name + "ext", html_text(store.ext), "");
     rows += figure_cell(name + "poll", store.poll_result.empty() ? "-" : html_text(store.poll_result), "");
