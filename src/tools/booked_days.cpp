@@ -26,7 +26,8 @@ bool digits(std::string_view text) {
 int weekday_of(const std::string& date) {
   if (date.size() != 8 || !digits(date)) return -1;
   using namespace std::chrono;
-  const year_month_day day{year{std::stoi(date.substr(0, 4))}, month{static_cast<unsigned>(std::stoi(date.substr(4, 2)))},
+  const year_month_day day{year{std::stoi(date.substr(0, 4))},
+                           month{static_cast<unsigned>(std::stoi(date.substr(4, 2)))},
                            std::chrono::day{static_cast<unsigned>(std::stoi(date.substr(6, 2)))}};
   return day.ok() ? static_cast<int>(weekday{sys_days{day}}.c_encoding()) : -1;
 }
@@ -43,8 +44,7 @@ DayFigure parse_day_figure(const std::string& text) {
   if (!digits(field) || field.size() > 2 || !number)
     throw RunError(2, "expected FIELD=FIGURE (5=180, 1=2208.89), not \"" + text + "\"");
   const int f = std::stoi(field);
-  if (f < 1 || f >= storefiles::kOverShortField)
-    throw RunError(2, "field " + field + " is not a financial field 1-84");
+  if (f < 1 || f >= storefiles::kOverShortField) throw RunError(2, "field " + field + " is not a financial field 1-84");
   return {f, figure};
 }
 

@@ -198,7 +198,8 @@ std::map<std::string, std::pair<std::string, std::string>> json_figures(const st
     return plain;
   };
   static const std::regex page_line(R"re(^ *\{"page": "([^"]+)", "figures": \{$)re");
-  static const std::regex figure_line(R"re(^ *"((?:[^"\\]|\\.)+)": \{"shown": "((?:[^"\\]|\\.)*)", "value": ([^}]+)\},?$)re");
+  static const std::regex figure_line(
+      R"re(^ *"((?:[^"\\]|\\.)+)": \{"shown": "((?:[^"\\]|\\.)*)", "value": ([^}]+)\},?$)re");
   std::string page;
   std::istringstream lines(json);
   std::smatch m;

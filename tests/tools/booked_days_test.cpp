@@ -31,8 +31,8 @@ TEST(BookedDays, TheDaysBeforeTheDayGivenByTheirWeekday) {
   EXPECT_NEAR(thursday.field(1), std::round(thursday.field(1) * 100) / 100, 1e-9);
   EXPECT_NEAR(thursday.field(5), 180, 8);
   EXPECT_EQ(thursday.field(5), std::round(thursday.field(5)));
-  EXPECT_GT(fin.read(3).field(1), fin.read(5).field(1));   // a Saturday over a Monday
-  EXPECT_NE(fin.read(5).field(1), fin.read(12).field(1));  // and not every Monday alike
+  EXPECT_GT(fin.read(3).field(1), fin.read(5).field(1));                // a Saturday over a Monday
+  EXPECT_NE(fin.read(5).field(1), fin.read(12).field(1));               // and not every Monday alike
   for (int r : {33, 34, 400}) EXPECT_EQ(fin.read(r).field(1), 0) << r;  // from the day given on
   for (int f = 2; f <= 85; ++f) {
     if (f != 5) {
