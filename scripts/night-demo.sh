@@ -34,10 +34,27 @@ lines=8
 stores=32
 
 # A register's day: the demo store day with its sales, transactions,
-# register totals and labour hours scaled by a factor.
+# register totals and labour hours scaled by a factor, and the quantities
+# sold of its PLUs so that they cover net sales as on a real day, all but
+# what goes through open keys and discounts (each sale at its own price;
+# a PLU's total holds at most 999.99 on the register).
 store_day() {
-  awk -v f="$1" -F', *' '
+  awk -v f="$1" -v items=7.1 -F', *' '
+    function sold(count, amount, at) {
+      price = amount / count
+      n = int(count * f * items + 0.5)
+      if (n * price > 999.99) n = int(999.99 / price)
+      return n ", " sprintf("%.2f", price * n) at
+    }
     /^\[/ { section = $0 }
+    section ~ /^\[plu\]/ && /^plu =/ && NF >= 5 && $4 ~ /^[0-9]+$/ {
+      rest = ""
+      for (i = 6; i <= NF; i++) rest = rest ", " $i
+      print $1 ", " $2 ", " $3 ", " sold($4, $5, rest); next }
+    section ~ /^\[plu\]/ && /^sale =/ {
+      out = $1
+      for (i = 2; i < NF - 1; i++) out = out ", " $i
+      print out ", " sold($(NF - 1), $NF, ""); next }
     section ~ /^\[totals\]/ && /^total =/ {
       split($3, amount, " ")
       print $1 ", " int($2 * f + 0.5) ", " sprintf("%.2f", amount[1] * f); next }
@@ -52,12 +69,15 @@ store_day() {
     { print }' "$root/demo/store-day.txt"
 }
 
+# Line l's register day is the demo day times this factor (0.65-1.35).
+line_factor() { awk -v l="$1" 'BEGIN { printf "%.2f", 0.55 + 0.1 * l }'; }
+
 echo "=== $lines simulated registers on loopback"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
 urls=()
 for l in $(seq $lines); do
-  store_day "$(awk -v l="$l" 'BEGIN { printf "%.2f", 0.55 + 0.1 * l }')" >"registers/day-$l.txt"
+  store_day "$(line_factor "$l")" >"registers/day-$l.txt"
   mode=direct
   [ "$l" -gt 4 ] && mode=modem
   faults=()
@@ -89,8 +109,12 @@ for s in $(seq $stores); do
   # descriptors, modifiers and totals, hourly, inventory, labour.
   kvpollset --data-dir "$demo/data/" --ext "$ext" - - - - - - - - - - - - - - - 5 16 17 18 24 25 29 31 33 34 60 61 62
   kvstoreday items "registers/day-$l.txt" "data/KVDITEM.$ext"
-  kvcalendar --start 1988-01-01 --orientation D --periods 4-4-5 --repeat 4 --business-day 1988-01-04 \
+  # The financial year began on Sunday 29 November; the days booked before
+  # the night give the report a last week, a week, period and year to date.
+  kvcalendar --start 1987-11-29 --orientation D --periods 4-4-5 --repeat 4 --business-day 1988-01-04 \
     --replace "data/KVDFIN.$ext" >/dev/null
+  kvstoreday booked "data/KVDFIN.$ext" 19880104 $(awk -v f="$(line_factor "$l")" \
+    'BEGIN { printf "1=%.2f 5=%d 26=%.2f 27=%.2f", 2598.70 * f, 212 * f + 0.5, 15.50 * f, 84.44 * f }')
   kvfinsetup --data-dir "$demo/data/" --ext "$ext" "$root/demo/night-posting.txt" >/dev/null
 done
 kvblock --file KVBLOCK new --data-dir "$demo/data/" --program-dir "$bin/" labour_option=Y "${args[@]}"

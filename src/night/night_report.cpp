@@ -18,7 +18,8 @@ constexpr std::size_t kStoreNameField = 2;
 constexpr std::size_t kTimestamp = 19;  // "1988-01-05 00:31:20" of a state log line
 
 // When the call that brought the store's day came back: the last poll call
-// the state log has as done.
+// the state log has as done with the register's tables ("done Y"); a call
+// that failed brought nothing.
 std::string polled_at(const std::string& journal, const NightConfig& config, int store) {
   const auto poll = std::find_if(config.jobs.begin(), config.jobs.end(), is_poll);
   if (poll == config.jobs.end()) return "";
@@ -28,7 +29,7 @@ std::string polled_at(const std::string& journal, const NightConfig& config, int
   for (std::string line; std::getline(lines, line);) {
     const auto found = line.find(head);
     if (found == std::string::npos || found < kTimestamp) continue;
-    const auto done = line.find(" done", found + head.size());
+    const auto done = line.find(" done Y", found + head.size());
     if (done != std::string::npos) at = line.substr(0, kTimestamp);
   }
   return at;

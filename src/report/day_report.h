@@ -140,11 +140,11 @@ struct StoreReport {
   int calls = 0;
   bool closed = false;
   bool finished = false;
-  std::string state;                     // the summary's words: "finished", "not finished: ..."
-  std::vector<int> tables_not_received;  // register table numbers
-  std::string next_step;                 // what to do for a store that did not finish
+  std::string state;                      // the summary's words: "finished", "not finished: ..."
+  std::vector<int> tables_not_received;   // register table numbers
+  std::string next_step;                  // what to do for a store that did not finish
   std::vector<std::string> no_poll_days;  // MM-DD-YYYY: closed before the trading day with nothing posted
-  std::optional<KeptDay> day;           // none when the store was not converted
+  std::optional<KeptDay> day;             // none when the store was not converted
 };
 
 struct NightReport {

@@ -5,6 +5,7 @@
 #include "report/day_totals.h"
 #include "report/html_text.h"
 #include "report/page_frame.h"
+#include "report/store_page_parts.h"
 #include "report/svg_chart.h"
 
 namespace kv::night {
@@ -73,9 +74,10 @@ std::string index_page(const NightReport& night) {
     }
     if (store.closed) ++closed;
     if (store.finished) ++finished;
-    rows += std::string("<tr") + (store.finished ? "" : " class=\"unfinished\"") + "><td><a href=\"" +
-            store_page_name(store.store) + "\">" + store_label(store) + "</a></td><td>" + html_text(store.ext) +
-            "</td>";
+    rows += std::string("<tr") + (store.finished ? "" : " class=\"unfinished\"") + "><td class=\"store\"><a href=\"" +
+            store_page_name(store.store) + "\">" + std::to_string(store.store) +
+            (store.name.empty() ? "" : " " + figure_span(name + "name", html_text(store.name))) + "</a></td>" +
+            figure_cell(name + "ext", html_text(store.ext), "");
     rows += figure_cell(name + "poll", store.poll_result.empty() ? "-" : html_text(store.poll_result), "");
     rows += figure_cell(name + "calls", std::to_string(store.calls));
     rows += figure_cell(name + "net-sales", money_or_dash(sales));
@@ -83,7 +85,11 @@ std::string index_page(const NightReport& night) {
     rows += figure_cell(name + "average-check", money_or_dash(check));
     rows += figure_cell(name + "labour-percent", percent_or_dash(labour));
     rows += figure_cell(name + "close", store.closed ? "done" : "-", "");
-    rows += "<td>" + html_text(store.state) + "</td></tr>\n";
+    rows += "<td>" + html_text(store.state);
+    if (!store.no_poll_days.empty())
+      rows += "<br><small>not polled, closed with nothing posted: " +
+              figure_span(name + "no-poll-days", no_poll_days_text(store.no_poll_days)) + "</small>";
+    rows += "</td></tr>\n";
     if (!store.finished) {
       unfinished += "<li><a href=\"" + store_page_name(store.store) + "\">" + store_label(store) +
                     "</a>: " + figure_span(name + "cause", html_text(store.state));

@@ -34,15 +34,13 @@ std::string poll_word(const StoreReport& store) {
 
 std::string facts(const StoreReport& store) {
   std::string html = "<table class=\"facts\">\n";
-  if (!store.no_poll_days.empty()) {
-    std::string days;
-    for (const auto& day : store.no_poll_days) days += (days.empty() ? "" : ", ") + day;
-    html += "<tr><th>Days before it</th>" +
-            figure_cell("no-poll-days", html_text(days) + " (no poll: closed, nothing posted)", "") + "</tr>\n";
-  }
   html += "<tr><th>Poll result</th>" + figure_cell("poll-result", poll_word(store), "") + "</tr>\n";
   html += "<tr><th>Calls</th>" + figure_cell("calls", std::to_string(store.calls), "") + "</tr>\n";
   html += "<tr><th>Close</th>" + figure_cell("close", store.closed ? "done" : "-", "") + "</tr>\n";
+  if (!store.no_poll_days.empty())
+    html += "<tr><th>Not polled</th><td>" + figure_span("no-poll-days", no_poll_days_text(store.no_poll_days)) +
+            " <span class=\"note\">(days before the trading day that no night polled: closed with nothing "
+            "posted)</span></td></tr>\n";
   html += "<tr><th>State</th><td>" + html_text(store.state) + "</td></tr>\n";
   if (!store.next_step.empty())
     html += "<tr><th>Next step</th><td><code>" + html_text(store.next_step) + "</code></td></tr>\n";
@@ -173,7 +171,7 @@ std::string day_named(const NightReport& night, const StoreReport& store) {
     html += "Trading day <strong>" + figure_span("trading-day", format_day(night.trading_day)) + "</strong>";
   else
     html += "Trading day <strong>not known</strong> (no calendar day was booked)";
-  html += store.polled_at.empty() ? std::string(", not polled")
+  html += store.polled_at.empty() ? std::string(store.calls > 0 ? ", no call brought it in" : ", not polled")
                                   : ", polled " + figure_span("polled-at", html_text(store.polled_at));
   return html + "; the night of " + format_day(night.date) + ".</p>\n";
 }

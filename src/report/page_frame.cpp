@@ -17,7 +17,8 @@ a { color: #1f4e79; }
 table { border-collapse: collapse; margin: 0.4em 0 0.8em 0; }
 th, td { padding: 0.2em 0.6em; border-bottom: 1px solid #ddd; text-align: left; vertical-align: top; }
 th { background: #f0f0f0; font-weight: 600; }
-td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
+td.num { white-space: nowrap; }
 tfoot td, tr.total td { font-weight: 600; border-top: 2px solid #999; }
 table.facts th { background: none; text-align: left; font-weight: normal; color: #555; }
 table.facts td { font-weight: 600; }
@@ -31,6 +32,7 @@ table.facts td { font-weight: 600; }
 .attention { border-left: 4px solid #8a1f11; padding: 0.1em 0.8em; margin: 0.8em 0; background: #fbf3f2; }
 .attention h2 { border: none; margin-top: 0.4em; color: #8a1f11; }
 tr.unfinished td { color: #8a1f11; }
+td.store { white-space: nowrap; }
 tr.closed td { color: #777; }
 code { font-family: "DejaVu Sans Mono", monospace; font-size: 0.9em; background: #f3f3f3; padding: 0 0.2em; }
 svg { width: 100%; height: auto; max-width: 46em; display: block; margin: 0.4em 0; }

@@ -135,6 +135,18 @@ std::optional<double> change_percent(std::optional<double> now, std::optional<do
   return change;
 }
 
+std::string no_poll_days_text(const std::vector<std::string>& days) {
+  std::string out;
+  for (const auto& day : days) {
+    if (!out.empty()) out += ", ";
+    if (day.size() == 10 && day[2] == '-' && day[5] == '-')
+      out += format_day(day.substr(6, 4) + day.substr(0, 2) + day.substr(3, 2));
+    else
+      out += html_text(day);
+  }
+  return out;
+}
+
 std::string register_totals_section(const KeptDay& day) {
   std::string html =
       "<h2>The register's totals</h2>\n<p>Every total of the POS totals file with a count or an amount today, in "

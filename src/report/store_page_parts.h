@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "report/day_report.h"
 #include "report/day_totals.h"
@@ -16,6 +17,10 @@ std::string money(std::optional<double> value);
 std::string percent(std::optional<double> value);
 // The change from `before` to `now` in percent; none without a base.
 std::optional<double> change_percent(std::optional<double> now, std::optional<double> before);
+// The days the night closed before the trading day with nothing posted
+// (MM-DD-YYYY as the night keeps them), as the pages name a day:
+// "Friday 1988-01-01, Saturday 1988-01-02".
+std::string no_poll_days_text(const std::vector<std::string>& days);
 
 std::string register_totals_section(const KeptDay& day);
 std::string context_section(const KeptDay& day);

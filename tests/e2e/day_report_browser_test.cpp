@@ -185,6 +185,33 @@ std::string plain(const std::string& dom_text) {
   return out;
 }
 
+// night.json read as an importer would, a figure a line: "page figure" ->
+// {shown, value}; value is the number's text, or "null".
+std::map<std::string, std::pair<std::string, std::string>> json_figures(const std::string& json) {
+  std::map<std::string, std::pair<std::string, std::string>> out;
+  auto unquoted = [](const std::string& text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\\' && i + 1 < text.size()) ++i;
+      plain += text[i];
+    }
+    return plain;
+  };
+  static const std::regex page_line(R"re(^ *\{"page": "([^"]+)", "figures": \{$)re");
+  static const std::regex figure_line(
+      R"re(^ *"((?:[^"\\]|\\.)+)": \{"shown": "((?:[^"\\]|\\.)*)", "value": ([^}]+)\},?$)re");
+  std::string page;
+  std::istringstream lines(json);
+  std::smatch m;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, m, page_line))
+      page = m[1];
+    else if (std::regex_match(line, m, figure_line))
+      out[page + " " + unquoted(m[1])] = {unquoted(m[2]), m[3]};
+  }
+  return out;
+}
+
 std::string cents(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", value);
@@ -203,6 +230,7 @@ TEST_F(DayReportInBrowser, PagesRenderAndShowTheFiguresOfTheStoreFiles) {
   const std::vector<std::string> tables = {"5", "16", "17", "18", "24", "25", "29", "31", "33", "34", "60", "61", "62"};
   site_->add_store(1, tables);
   site_->add_store(2, tables);
+  site_->block().store_table[1][2] = "Mill Lane & <Quay>";  // the store's name, as outside text
   // The posting of the demo installation, by the names the first conversion gave.
   std::ofstream(site_->root() + "posting.txt")
       << "field 1 \"NET SALES\" os=Y sign=D\nfield 2 \"DEPOSIT\" os=Y\nfield 3 \"CHARGE SALES\" os=Y\n"
@@ -412,6 +440,9 @@ TEST_F(DayReportInBrowser, PagesRenderAndShowTheFiguresOfTheStoreFiles) {
   // missing and what to do.
   const std::string second_page = render("store-02.html");
   const auto second = figures_of(second_page);
+  EXPECT_EQ(second.at("trading-day"), "Monday 1988-01-04");  // the night's, though it booked nothing
+  EXPECT_FALSE(second.count("polled-at"));
+  EXPECT_THAT(second_page, HasSubstr("no call brought it in"));
   EXPECT_EQ(second.at("poll-result"), "N");
   EXPECT_EQ(second.at("calls"), "2");
   EXPECT_TRUE(second.count("table-not-received-25"));
@@ -424,6 +455,10 @@ TEST_F(DayReportInBrowser, PagesRenderAndShowTheFiguresOfTheStoreFiles) {
   const std::string index = render("index.html");
   const auto rows = figures_of(index);
   EXPECT_EQ(rows.at("trading-day"), "Monday 1988-01-04");
+  EXPECT_EQ(plain(rows.at("store-1-name")), "Mill Lane & <Quay>");
+  EXPECT_FALSE(rows.count("store-2-name"));
+  EXPECT_EQ(rows.at("store-1-ext"), "001");
+  EXPECT_EQ(rows.at("store-2-ext"), "002");
   EXPECT_EQ(rows.at("store-1-poll"), "Y");
   EXPECT_EQ(rows.at("store-2-poll"), "N");
   EXPECT_EQ(rows.at("store-1-net-sales"), shown.at("net-sales"));
@@ -456,11 +491,13 @@ TEST_F(DayReportInBrowser, PagesRenderAndShowTheFiguresOfTheStoreFiles) {
   // night.csv and night.json hold every marker of the pages as the browser read them.
   const auto table = csv(site_->file(site_->night_dir() + "night.csv"));
   const std::string json = site_->file(site_->night_dir() + "night.json");
-  std::map<std::string, std::string> in_csv;
+  const auto in_json = json_figures(json);
+  std::map<std::string, std::string> in_csv, in_csv_value;
   for (const auto& row : table) {
     EXPECT_EQ(row.at("night"), "19880105");
     EXPECT_EQ(row.at("trading_day"), "19880104");
     in_csv[row.at("page") + " " + row.at("figure")] = row.at("shown");
+    in_csv_value[row.at("page") + " " + row.at("figure")] = row.at("value");
   }
   std::size_t markers = 0;
   for (const auto& [name, dom] :
@@ -470,13 +507,20 @@ TEST_F(DayReportInBrowser, PagesRenderAndShowTheFiguresOfTheStoreFiles) {
       const std::string key = std::string(name) + " " + figure;
       ASSERT_TRUE(in_csv.count(key)) << key;
       EXPECT_EQ(in_csv.at(key), plain(text)) << key;
-      EXPECT_THAT(json, HasSubstr("\"" + figure + "\": {\"shown\": ")) << key;
+      ASSERT_TRUE(in_json.count(key)) << key;
+      EXPECT_EQ(in_json.at(key).first, plain(text)) << key;
+      const std::string value = in_json.at(key).second;
+      if (value == "null") {
+        EXPECT_EQ(in_csv_value.at(key), "") << key;
+      } else {
+        EXPECT_EQ(in_csv_value.at(key), value) << key;
+        EXPECT_NEAR(number(value), number(plain(text)), 1e-9) << key;
+      }
     }
   }
   EXPECT_EQ(markers, table.size());
-  std::size_t in_json = 0;
-  for (std::size_t at = 0; (at = json.find("{\"shown\": ", at)) != std::string::npos; ++at) ++in_json;
-  EXPECT_EQ(in_json, table.size());
+  EXPECT_EQ(in_json.size(), table.size());
+  EXPECT_THAT(json, HasSubstr("\"trading_day\": \"19880104\""));
 }
 
 }  // namespace

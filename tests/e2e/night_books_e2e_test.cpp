@@ -147,7 +147,9 @@ TEST_F(NightBooksProcess, AfterMissedNightsTheDaysBetweenAreClosedEmptyAndTheDay
   EXPECT_EQ(books.net_sales.at("19880104"), 0);
   EXPECT_NEAR(books.net_sales.at("19880105"), 1111.11, 0.005);
   EXPECT_THAT(result.out, HasSubstr("no poll: 01-04-1988 (closed, nothing posted)"));
-  EXPECT_THAT(site.file("night/19880106/store-01.html"), HasSubstr("01-04-1988 (no poll: closed, nothing posted)"));
+  EXPECT_THAT(site.file("night/19880106/store-01.html"), HasSubstr("data-figure=\"no-poll-days\">Monday 1988-01-04<"));
+  EXPECT_THAT(site.file("night/19880106/index.html"),
+              HasSubstr("data-figure=\"store-1-no-poll-days\">Monday 1988-01-04<"));
 
   // Three missed: the 23:30 night of 01-09 books 01-09.
   result = night_at(site, "1988-01-09 23:30:00", "2222.22");
@@ -161,7 +163,7 @@ TEST_F(NightBooksProcess, AfterMissedNightsTheDaysBetweenAreClosedEmptyAndTheDay
   EXPECT_THAT(summary, HasSubstr("no poll: 01-06-1988, 01-07-1988, 01-08-1988 (closed, nothing posted)"));
   EXPECT_THAT(summary, HasSubstr("1 finished"));
   EXPECT_THAT(site.file("night/19880110/store-01.html"),
-              HasSubstr("01-06-1988, 01-07-1988, 01-08-1988 (no poll: closed, nothing posted)"));
+              HasSubstr("data-figure=\"no-poll-days\">Wednesday 1988-01-06, Thursday 1988-01-07, Friday 1988-01-08<"));
   EXPECT_FALSE(site.has("KVDELOG")) << site.file("KVDELOG");
 }
 

@@ -67,6 +67,9 @@ class Installation {
     block_ = tools::default_block(root_ + "data/", root_ + "bin/");
   }
 
+  // The installation's block as write_settings will save it.
+  Block& block() { return block_; }
+
   // The poll list: the counters (5) and the hourly sales and labour (25) by default.
   void add_store(int store, const std::vector<std::string>& tables = {"5", "25"}) {
     char ext[8];

@@ -546,8 +546,7 @@ TEST_F(NightBooks, ACalendarLeftBehindIsClosedUpToTheTradingDayBeforeTheDayIsBoo
   EXPECT_THAT(fake.diagnostics.notices.at(0), HasSubstr("no poll 01-01-1988, 01-02-1988"));
   const std::string page = fake.read_file("night/19880104/store-01.html");
   EXPECT_THAT(page, HasSubstr("data-figure=\"trading-day\">Sunday 1988-01-03<"));
-  EXPECT_THAT(page,
-              HasSubstr("data-figure=\"no-poll-days\">01-01-1988, 01-02-1988 (no poll: closed, nothing posted)<"));
+  EXPECT_THAT(page, HasSubstr("data-figure=\"no-poll-days\">Friday 1988-01-01, Saturday 1988-01-02<"));
   EXPECT_THAT(fake.read_file("night/19880104/index.html"), HasSubstr("data-figure=\"trading-day\">Sunday 1988-01-03<"));
 }
 

@@ -187,11 +187,37 @@ TEST(MorningIndex, TheChainAtAGlance) {
                       {"night-transactions", "80"},
                       {"night-average-check", "25.01"},
                       {"night-net-sales", "2,000.50"}});
-  EXPECT_NE(page.find("Store 5 Main Street</a>"), std::string::npos);
+  EXPECT_EQ(figure(page, "store-5-name"), "Main Street");
+  EXPECT_EQ(figure(page, "store-12-name"), "&lt;Airport&gt;");
+  EXPECT_EQ(figure(page, "store-12-ext"), "012");
   EXPECT_NE(page.find("Store 12 &lt;Airport&gt;</a>"), std::string::npos);
   EXPECT_NE(page.find("<title>Net sales and labour % by store</title>"), std::string::npos);
   EXPECT_NE(page.find("href=\"../index.html\""), std::string::npos);
   EXPECT_EQ(trading_day(a_night({failed})), "");
+}
+
+// The night's own trading day names a night whose stores booked nothing,
+// and the days a night closed unpolled are named where the store is.
+TEST(MorningIndex, TheNightsTradingDayAndTheDaysClosedUnpolled) {
+  StoreReport failed;
+  failed.store = 12;
+  failed.ext = "012";
+  failed.state = "not finished: poll failed";
+  NightReport night = a_night({failed});
+  night.trading_day = "19880111";
+  EXPECT_EQ(trading_day(night), "19880111");
+  EXPECT_EQ(figure(index_page(night), "trading-day"), "Monday 1988-01-11");
+  EXPECT_EQ(figure(store_page(night, failed), "trading-day"), "Monday 1988-01-11");
+
+  StoreReport caught_up = a_store();
+  caught_up.no_poll_days = {"01-08-1988", "01-09-1988"};
+  night.stores = {caught_up, failed};
+  EXPECT_EQ(figure(index_page(night), "store-5-no-poll-days"), "Friday 1988-01-08, Saturday 1988-01-09");
+  EXPECT_EQ(figure(store_page(night, caught_up), "no-poll-days"), "Friday 1988-01-08, Saturday 1988-01-09");
+  EXPECT_EQ(figure(index_page(night), "store-12-no-poll-days"), "(missing)");
+  EXPECT_NE(night_csv(night).find(
+                "19880112,19880111,store-05.html,no-poll-days,\"Friday 1988-01-08, Saturday 1988-01-09\",\n"),
+            std::string::npos);
 }
 
 TEST(MorningHistory, EveryNightKeptWithItsTrendAndLinks) {
