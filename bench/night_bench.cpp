@@ -243,6 +243,13 @@ void BM_NightOf32StoresOnLines(benchmark::State& state) {
     const int status = site.night();
     state.PauseTiming();
     registers.clear();
+    if (status != 0) {
+      // What the failed night left, for its state log and the calls' logs.
+      const std::string kept = site.dir.substr(0, site.dir.size() - 1) + ".failed";
+      std::filesystem::copy(site.dir, kept, std::filesystem::copy_options::recursive);
+      std::filesystem::copy(sims, kept + "/registers", std::filesystem::copy_options::recursive);
+      std::printf("night exit status %d: kept %s\n", status, kept.c_str());
+    }
     std::filesystem::remove_all(sims);
     state.ResumeTiming();
     if (status != 0) state.SkipWithError(("night exit status " + std::to_string(status)).c_str());

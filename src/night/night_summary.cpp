@@ -50,14 +50,15 @@ std::string night_summary(const NightConfig& config, const std::vector<StoreNigh
   out += row;
   for (const auto& s : stores) {
     const bool f = s.has_figures;
-    std::snprintf(row, sizeof row, "%5d %-4s %-4s %-5s %6s %12s %7s %8s %10s %-5s %s\n", s.store, s.ext.c_str(),
+    // The night column is the store's cause in full, however long.
+    std::snprintf(row, sizeof row, "%5d %-4s %-4s %-5s %6s %12s %7s %8s %10s %-5s ", s.store, s.ext.c_str(),
                   s.poll_result.empty() ? "-" : s.poll_result.c_str(), calls_text(s.calls).c_str(),
                   s.calls ? std::to_string(s.figures.tables).c_str() : "-",
                   f ? money(s.figures.net_sales).c_str() : "-",
                   f ? std::to_string(static_cast<long>(s.figures.transactions)).c_str() : "-",
                   f ? money(s.figures.labour_hours).c_str() : "-", f ? money(s.figures.labour_cost).c_str() : "-",
-                  s.closed ? "done" : "-", store_state_text(config, s).c_str());
-    out += row;
+                  s.closed ? "done" : "-");
+    out += row + store_state_text(config, s) + "\n";
     if (!s.no_poll_days.empty()) out += "      no poll: " + no_poll_list(s) + " (closed, nothing posted)\n";
   }
   return out;
