@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/clock/monotonic.h"
 #include "platform/os_error.h"
 #include "platform/posix_io.h"
 
@@ -55,10 +56,10 @@ std::unique_ptr<HeldLock> take_lock(const std::string& path, double wait_seconds
   do fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) throw_os_error(errno, path);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait_seconds);
+  const double until = monotonic_seconds() + wait_seconds;
   for (;;) {
     if (flock_retrying(fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<FlockHold>(fd);
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= until) {
+    if (errno != EWOULDBLOCK || monotonic_seconds() >= until) {
       ::close(fd);
       return nullptr;
     }
