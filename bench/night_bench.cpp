@@ -59,12 +59,21 @@ int run(const std::vector<std::string>& args, const std::string& cwd, const std:
   const std::string old = std::filesystem::current_path();
   std::filesystem::current_path(cwd);
   pid_t pid = 0;
-  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   std::filesystem::current_path(old);
   posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return 127;  // pid 0 would wait for any child, a simulator too
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// A step of a site's set-up: a site that is not what the night expects
+// would fail the night for the bench's own sake.
+void set_up(const std::vector<std::string>& args, const std::string& dir) {
+  if (run(args, dir, dir + "setup.log") == 0) return;
+  std::fprintf(stderr, "set-up failed: %s (see %ssetup.log)\n", args[0].c_str(), dir.c_str());
+  std::abort();
 }
 
 // A fresh directory under TMPDIR, ending in "/".
@@ -114,7 +123,7 @@ struct Site {
           std::ofstream(dir + "data/" + file + ext, std::ios::binary) << table.hex;
         }
       }
-      run({kBin + "kvpollset",
+      set_up({kBin + "kvpollset",
            "--data-dir",
            dir + "data/",
            "--ext",
@@ -135,10 +144,10 @@ struct Site {
            "-",
            "-",
            "25"},
-          dir, dir + "setup.log");
-      run({kBin + "kvcalendar", "--start", "1988-01-01", "--orientation", "D", "--periods", "4-4-5", "--repeat", "4",
+          dir);
+      set_up({kBin + "kvcalendar", "--start", "1988-01-01", "--orientation", "D", "--periods", "4-4-5", "--repeat", "4",
            "--business-day", "1988-01-04", "--replace", dir + "data/KVDFIN." + ext},
-          dir, dir + "setup.log");
+          dir);
     }
     kv::save_block(*fs, dir + "KVBLOCK", block);
     std::string conf = "block = " + dir + "KVBLOCK\nnight_dir = " + dir + "night\npoll_date = 0105\nyear_text = 1988\n";
@@ -185,10 +194,16 @@ struct Regsim {
     argv.push_back(nullptr);
     posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 500 && port.empty(); ++i) {
+    // A loaded machine may take a while to start sixteen simulators; a line
+    // without its port would fail the night's settings, not its polls.
+    for (int i = 0; i < 3000 && port.empty(); ++i) {
       std::ifstream in(port_file);
       std::getline(in, port);
       if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (port.empty()) {
+      std::fprintf(stderr, "regsim of line %d gave no port in 30 s (%s)\n", n, log.c_str());
+      std::abort();
     }
   }
   ~Regsim() {
