@@ -244,6 +244,7 @@ BENCHMARK(BM_NightDesk)
 // The whole night on N lines.
 void BM_NightOf32StoresOnLines(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
+  int second_calls = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const std::string sims = scratch_directory("kvlines");
@@ -257,6 +258,10 @@ void BM_NightOf32StoresOnLines(benchmark::State& state) {
     state.ResumeTiming();
     const int status = site.night();
     state.PauseTiming();
+    // A first call that failed and was made again is a slower night.
+    const std::string log = slurp(site.dir + "night/19880105/state.log");
+    for (auto at = log.find(" call 2 started"); at != std::string::npos; at = log.find(" call 2 started", at + 1))
+      ++second_calls;
     registers.clear();
     if (status != 0) {
       // What the failed night left, for its state log and the calls' logs.
@@ -269,6 +274,7 @@ void BM_NightOf32StoresOnLines(benchmark::State& state) {
     state.ResumeTiming();
     if (status != 0) state.SkipWithError(("night exit status " + std::to_string(status)).c_str());
   }
+  state.counters["second_calls"] = second_calls;
 }
 BENCHMARK(BM_NightOf32StoresOnLines)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

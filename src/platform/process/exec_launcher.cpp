@@ -1,5 +1,6 @@
 // The hand-off: this process becomes the next program (execv), found in the
 // program directory without regard to the letter case of its name.
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <iostream>
 
 #include "base/run_error.h"
+#include "platform/clock/monotonic.h"
 #include "platform/console/terminal_mode.h"
 #include "platform/process/launcher.h"
 #include "platform/process/program_path.h"
@@ -29,8 +31,20 @@ class ExecLauncher : public Launcher {
     restore_terminal();
 
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    ::execv(path.c_str(), argv);
-    int err = errno;
+    // A program file being rewritten (a build, an install) cannot be run
+    // until it is closed, and a loaded machine may lack memory for a
+    // moment: the hand-off tries again a few times (about three seconds).
+    double pause = 0.1;
+    int err = 0;
+    for (int attempt = 1;; ++attempt) {
+      ::execv(path.c_str(), argv);
+      err = errno;
+      if ((err != ETXTBSY && err != ENOMEM && err != EAGAIN) || attempt == 6) break;
+      timespec span = timespec_of(pause);
+      while (::nanosleep(&span, &span) != 0 && errno == EINTR) {
+      }
+      pause *= 2;
+    }
     resume_raw_mode();
     throw RunError(kFileNotFound, path + ": " + std::strerror(err));
   }

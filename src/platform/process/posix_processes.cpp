@@ -34,6 +34,27 @@ std::vector<std::string> child_environment(const std::map<std::string, std::stri
   return out;
 }
 
+// Tries of one start whose failure may pass, and the first pause between
+// them (doubled each time: about three seconds in all).
+constexpr int kSpawnAttempts = 6;
+constexpr double kFirstRetryPause = 0.1;
+
+bool passing(int err) { return err == EAGAIN || err == ENOMEM || err == ETXTBSY || err == EINTR; }
+
+// The error a start that failed is reported as: a program that is not
+// there (53), no memory or process left for it (7), any other refusal (70).
+int start_error_number(int err) {
+  if (err == ENOENT || err == ENOTDIR) return kFileNotFound;
+  if (err == EAGAIN || err == ENOMEM) return kOutOfMemory;
+  return kPermissionDenied;
+}
+
+void sleep_seconds(double seconds) {
+  timespec span = timespec_of(seconds);
+  while (::nanosleep(&span, &span) != 0 && errno == EINTR) {
+  }
+}
+
 class PosixProcesses : public Processes {
  public:
   PosixProcesses() {
@@ -67,10 +88,22 @@ class PosixProcesses : public Processes {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int err = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
+    int err = 0;
+    // A loaded machine may refuse a new process for a moment (no process
+    // slot or memory left), and a program file being rewritten cannot be
+    // started until it is closed: such a start is tried again a few times
+    // before it counts as failed, so that the store's night does not end
+    // on a passing shortage.
+    double pause = kFirstRetryPause;
+    for (int attempt = 1;; ++attempt) {
+      err = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
+      if (err == 0 || !passing(err) || attempt == kSpawnAttempts) break;
+      sleep_seconds(pause);
+      pause *= 2;
+    }
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) throw RunError(kFileNotFound, path + ": " + std::strerror(err));
+    if (err != 0) throw RunError(start_error_number(err), path + ": " + std::strerror(err));
     ++children_;
     return pid;
   }

@@ -3,6 +3,7 @@
 // sleeping, a kill reported as a signal; shared appends and the night lock.
 #include "platform/process/processes.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -83,6 +84,24 @@ TEST_F(Processes_, AProgramThatIsNotThereOrBadlyNamedIsARunError) {
   EXPECT_EQ(testing::error_number_of([&] { processes->spawn({fake.dir(), "../sh", {}, ""}); }), 64);
   std::ofstream(fake.path("plain")) << "not a program";
   EXPECT_EQ(testing::error_number_of([&] { processes->spawn({fake.dir(), "plain", {}, ""}); }), 53);
+}
+
+TEST_F(Processes_, AProgramFileStillBeingWrittenIsStartedOnceItIsClosed) {
+  script("busy", "exit 4\n");
+  // A build or an install writing the program as the night starts it.
+  int writer = ::open(fake.path("busy").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::close(writer);
+  });
+  int pid = 0;
+  EXPECT_NO_THROW(pid = processes->spawn({fake.dir(), "busy", {}, ""}));
+  closer.join();
+  auto end = processes->wait_any(10);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->pid, pid);
+  EXPECT_EQ(end->code, 4);
 }
 
 TEST_F(Processes_, WholeAppendsFromManyWritersNeverInterleave) {
