@@ -174,9 +174,11 @@ TEST_F(NightBooksProcess, ACalendarPastTheTradingDayIsNotPostedAndTheNightSaysWh
   const Books before = books_of(site, "001");
   const auto result = night_at(site, "1988-01-05 23:30:00", "1111.11");
   EXPECT_EQ(result.status, 1) << result.out << result.err;
-  EXPECT_THAT(result.out,
-              HasSubstr("not finished: the trading day 01-05-1988 is closed already (the calendar's "
-                        "business day is 01-06-1988): an earlier night booked it; nothing polled or posted"));
+  const char* why =
+      "not finished: the trading day 01-05-1988 is closed already (the calendar's business day is 01-06-1988): an "
+      "earlier night booked it; nothing polled or posted";
+  EXPECT_THAT(result.out, HasSubstr(why));
+  EXPECT_THAT(site.file("night/19880106/summary.txt"), HasSubstr(why));
   const Books after = books_of(site, "001");
   EXPECT_EQ(after.business_day, before.business_day);
   EXPECT_EQ(after.net_sales, before.net_sales);

@@ -34,11 +34,6 @@ std::vector<std::string> child_environment(const std::map<std::string, std::stri
   return out;
 }
 
-// Tries of one start whose failure may pass, and the first pause between
-// them (doubled each time: about three seconds in all).
-constexpr int kSpawnAttempts = 6;
-constexpr double kFirstRetryPause = 0.1;
-
 bool passing(int err) { return err == EAGAIN || err == ENOMEM || err == ETXTBSY || err == EINTR; }
 
 // The error a start that failed is reported as: a program that is not
@@ -47,12 +42,6 @@ int start_error_number(int err) {
   if (err == ENOENT || err == ENOTDIR) return kFileNotFound;
   if (err == EAGAIN || err == ENOMEM) return kOutOfMemory;
   return kPermissionDenied;
-}
-
-void sleep_seconds(double seconds) {
-  timespec span = timespec_of(seconds);
-  while (::nanosleep(&span, &span) != 0 && errno == EINTR) {
-  }
 }
 
 class PosixProcesses : public Processes {
@@ -65,7 +54,7 @@ class PosixProcesses : public Processes {
   ~PosixProcesses() override { pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr); }
 
   int spawn(const SpawnRequest& request) override {
-    std::string path = program_path(request.program_dir, request.name);
+    std::string path = program_path_waiting(request.program_dir, request.name);
 
     auto env_strings = child_environment(request.env);
     std::vector<char*> envp;
@@ -89,17 +78,12 @@ class PosixProcesses : public Processes {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
     int err = 0;
-    // A loaded machine may refuse a new process for a moment (no process
-    // slot or memory left), and a program file being rewritten cannot be
-    // started until it is closed: such a start is tried again a few times
-    // before it counts as failed, so that the store's night does not end
-    // on a passing shortage.
-    double pause = kFirstRetryPause;
+    // A start refused for a moment is tried again (program_path.h), so that
+    // a store's night does not end on a passing shortage.
     for (int attempt = 1;; ++attempt) {
       err = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
-      if (err == 0 || !passing(err) || attempt == kSpawnAttempts) break;
-      sleep_seconds(pause);
-      pause *= 2;
+      if (err == 0 || !passing(err) || attempt == kStartAttempts) break;
+      pause_before_retry(attempt);
     }
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
