@@ -59,12 +59,21 @@ int run(const std::vector<std::string>& args, const std::string& cwd, const std:
   const std::string old = std::filesystem::current_path();
   std::filesystem::current_path(cwd);
   pid_t pid = 0;
-  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   std::filesystem::current_path(old);
   posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return 127;  // pid 0 would wait for any child, a simulator too
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// A step of a site's set-up: a site that is not what the night expects
+// would fail the night for the bench's own sake.
+void set_up(const std::vector<std::string>& args, const std::string& dir) {
+  if (run(args, dir, dir + "setup.log") == 0) return;
+  std::fprintf(stderr, "set-up failed: %s (see %ssetup.log)\n", args[0].c_str(), dir.c_str());
+  std::abort();
 }
 
 // A fresh directory under TMPDIR, ending in "/".
@@ -129,7 +138,7 @@ struct Site {
           std::ofstream(dir + "data/" + file + ext, std::ios::binary) << table.hex;
         }
       }
-      run({kBin + "kvpollset",
+      set_up({kBin + "kvpollset",
            "--data-dir",
            dir + "data/",
            "--ext",
@@ -150,10 +159,10 @@ struct Site {
            "-",
            "-",
            "25"},
-          dir, dir + "setup.log");
-      run({kBin + "kvcalendar", "--start", "1988-01-01", "--orientation", "D", "--periods", "4-4-5", "--repeat", "4",
+          dir);
+      set_up({kBin + "kvcalendar", "--start", "1988-01-01", "--orientation", "D", "--periods", "4-4-5", "--repeat", "4",
            "--business-day", "1988-01-04", "--replace", dir + "data/KVDFIN." + ext},
-          dir, dir + "setup.log");
+          dir);
     }
     kv::save_block(*fs, dir + "KVBLOCK", block);
     std::string conf = "block = " + dir + "KVBLOCK\nnight_dir = " + dir + "night\npoll_date = 0105\nyear_text = 1988\n";
@@ -200,10 +209,16 @@ struct Regsim {
     argv.push_back(nullptr);
     posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 500 && port.empty(); ++i) {
+    // A loaded machine may take a while to start sixteen simulators; a line
+    // without its port would fail the night's settings, not its polls.
+    for (int i = 0; i < 3000 && port.empty(); ++i) {
       std::ifstream in(port_file);
       std::getline(in, port);
       if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (port.empty()) {
+      std::fprintf(stderr, "regsim of line %d gave no port in 30 s (%s)\n", n, log.c_str());
+      std::abort();
     }
   }
   ~Regsim() {
@@ -244,6 +259,7 @@ BENCHMARK(BM_NightDesk)
 // The whole night on N lines.
 void BM_NightOf32StoresOnLines(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
+  int second_calls = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const std::string sims = scratch_directory("kvlines");
@@ -257,11 +273,23 @@ void BM_NightOf32StoresOnLines(benchmark::State& state) {
     state.ResumeTiming();
     const int status = site.night();
     state.PauseTiming();
+    // A first call that failed and was made again is a slower night.
+    const std::string log = slurp(site.dir + "night/19880105/state.log");
+    for (auto at = log.find(" call 2 started"); at != std::string::npos; at = log.find(" call 2 started", at + 1))
+      ++second_calls;
     registers.clear();
+    if (status != 0) {
+      // What the failed night left, for its state log and the calls' logs.
+      const std::string kept = site.dir.substr(0, site.dir.size() - 1) + ".failed";
+      std::filesystem::copy(site.dir, kept, std::filesystem::copy_options::recursive);
+      std::filesystem::copy(sims, kept + "/registers", std::filesystem::copy_options::recursive);
+      std::printf("night exit status %d: kept %s\n", status, kept.c_str());
+    }
     std::filesystem::remove_all(sims);
     state.ResumeTiming();
     if (status != 0) state.SkipWithError(("night exit status " + std::to_string(status)).c_str());
   }
+  state.counters["second_calls"] = second_calls;
 }
 BENCHMARK(BM_NightOf32StoresOnLines)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

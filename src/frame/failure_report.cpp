@@ -99,7 +99,7 @@ std::string advice_for(int error_number, const std::string& port_name) {
     case 0:  // a job's own failure, not a run-time error
       return "The job's own log (for a poll, KVDCOMX in the data directory) shows how far it came.";
     default:
-      return "See the error log KVDELOG in the program directory and the job's documentation.";
+      return "See the error log KVDELOG in the directory the job ran in and the job's documentation.";
   }
 }
 

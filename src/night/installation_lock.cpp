@@ -53,6 +53,11 @@ std::string absolute_night_dir(const std::string& dir) {
 
 namespace {
 
+// How long a start gives a holder without a note to write it, and how
+// often it looks.
+constexpr double kNoteWait = 2;
+constexpr double kNotePause = 0.05;
+
 std::optional<LockHolder> holder_of(platform::FileSystem& fs, const std::string& lock_path) {
   auto text = fs.read_file(lock_path + ".who", platform::PathMode::Exact);
   if (!text) return std::nullopt;
@@ -61,20 +66,23 @@ std::optional<LockHolder> holder_of(platform::FileSystem& fs, const std::string&
 
 }  // namespace
 
-InstallationLock take_installation_lock(platform::FileSystem& fs, const std::vector<std::string>& paths,
-                                        const LockHolder& me, double wait_seconds,
-                                        const std::function<void(const LockHolder&)>& waiting) {
+InstallationLock take_installation_lock(platform::FileSystem& fs, platform::Clock& clock,
+                                        const std::vector<std::string>& paths, const LockHolder& me,
+                                        double wait_seconds, const std::function<void(const LockHolder&)>& waiting) {
   InstallationLock out;
   bool told = false;
   for (const auto& path : paths) {
     auto lock = platform::take_lock(path, 0);
+    std::optional<LockHolder> holder;
+    // A holder without its note is a night in its first instant.
+    for (double waited = 0; !lock && !(holder = holder_of(fs, path)) && waited < kNoteWait; waited += kNotePause) {
+      clock.sleep(kNotePause);
+      lock = platform::take_lock(path, 0);
+    }
     if (!lock) {
-      // Whose is it? A holder that has not written its note yet is a night
-      // just starting: another one, as far as this start can tell.
-      const auto holder = holder_of(fs, path);
       if (!holder || holder->night != me.night) {
         out.held.clear();
-        out.refused_by = holder ? *holder : LockHolder{"(a night starting)", "", 0};
+        out.refused_by = holder ? *holder : LockHolder{"(a night starting, which has not said which)", "", 0};
         return out;
       }
       if (!told) waiting(*holder);
@@ -90,6 +98,13 @@ InstallationLock take_installation_lock(platform::FileSystem& fs, const std::vec
     out.held.push_back(std::move(lock));
   }
   return out;
+}
+
+void leave_installation_lock(platform::FileSystem& fs, InstallationLock& lock, const std::vector<std::string>& paths) {
+  if (lock.held.size() != paths.size()) return;
+  for (const auto& path : paths)
+    if (fs.exists(path + ".who", platform::PathMode::Exact)) fs.remove(path + ".who", platform::PathMode::Exact);
+  lock.held.clear();
 }
 
 }  // namespace kv::night

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/files/files.h"
 #include "platform/files/locks.h"
 
@@ -40,10 +41,17 @@ struct InstallationLock {
 
 // Takes every lock of `paths`. Held by another night: refused at once. Held
 // by the same night: `waiting` is told who holds it, then it waits up to
-// `wait_seconds`.
-InstallationLock take_installation_lock(platform::FileSystem& fs, const std::vector<std::string>& paths,
-                                        const LockHolder& me, double wait_seconds,
-                                        const std::function<void(const LockHolder&)>& waiting);
+// `wait_seconds`. A holder that has not written its note yet (a night
+// starting this instant) is given a moment to write it, so that the
+// refusal can name it.
+InstallationLock take_installation_lock(platform::FileSystem& fs, platform::Clock& clock,
+                                        const std::vector<std::string>& paths, const LockHolder& me,
+                                        double wait_seconds, const std::function<void(const LockHolder&)>& waiting);
+
+// The notes go before the locks: a note is there only while its night (or
+// a chain it left running) holds the installation, so that a night starting
+// never reads an earlier night's note as its holder's.
+void leave_installation_lock(platform::FileSystem& fs, InstallationLock& lock, const std::vector<std::string>& paths);
 
 // The night's directory as the lock note names it.
 std::string absolute_night_dir(const std::string& dir);

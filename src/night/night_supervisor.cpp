@@ -120,8 +120,9 @@ class Night : private InterruptedSteps {
 
   int run() {
     const LockHolder me{absolute_night_dir(files_.dir()), seconds_stamp(host_.clock.now()), host_.process_id};
-    const auto lock = take_installation_lock(
-        host_.fs, installation_lock_paths(installation_.data_dir, config_.block_path), me, kLockWait,
+    const auto lock_paths = installation_lock_paths(installation_.data_dir, config_.block_path);
+    auto lock = take_installation_lock(
+        host_.fs, host_.clock, lock_paths, me, kLockWait,
         [&](const LockHolder& holder) {
           host_.out << "kv0dque: waiting for the night started at " << holder.started << " by process "
                     << holder.process << " (its jobs still hold the installation), at most "
@@ -178,13 +179,16 @@ class Night : private InterruptedSteps {
     log("night finished: " + finished_count(), true);
     host_.out << summary;
     // A finished night printed again has told the system log already.
-    if (finished_before_ && !ran_any_) return exit_status();
-    for (const auto& s : stores_) {
-      if (s.finished(config_))
-        host_.diagnostics.notice(syslog_line(config_, s));
-      else
-        host_.diagnostics.failure(syslog_line(config_, s));
+    if (!finished_before_ || ran_any_) {
+      for (const auto& s : stores_) {
+        if (s.finished(config_))
+          host_.diagnostics.notice(syslog_line(config_, s));
+        else
+          host_.diagnostics.failure(syslog_line(config_, s));
+      }
     }
+    // Every chain of the night has ended: nothing of it holds the locks now.
+    leave_installation_lock(host_.fs, lock, lock_paths);
     return exit_status();
   }
 

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -174,16 +176,18 @@ TEST_F(NightBooksProcess, ACalendarPastTheTradingDayIsNotPostedAndTheNightSaysWh
   const Books before = books_of(site, "001");
   const auto result = night_at(site, "1988-01-05 23:30:00", "1111.11");
   EXPECT_EQ(result.status, 1) << result.out << result.err;
-  EXPECT_THAT(result.out,
-              HasSubstr("not finished: the trading day 01-05-1988 is closed already (the calendar's "
-                        "business day is 01-06-1988): an earlier night booked it; nothing polled or posted"));
+  const char* why =
+      "not finished: the trading day 01-05-1988 is closed already (the calendar's business day is 01-06-1988): an "
+      "earlier night booked it; nothing polled or posted";
+  EXPECT_THAT(result.out, HasSubstr(why));
+  EXPECT_THAT(site.file("night/19880106/summary.txt"), HasSubstr(why));
   const Books after = books_of(site, "001");
   EXPECT_EQ(after.business_day, before.business_day);
   EXPECT_EQ(after.net_sales, before.net_sales);
   EXPECT_FALSE(site.has("data/KVDCOMX"));  // not called either
 }
 
-TEST_F(NightBooksProcess, ASecondNightOnTheInstallationIsRefusedAtOnceAndTheSameNightWaitsSayingSo) {
+TEST_F(NightBooksProcess, OfTwoNightsStartedAtOnceOneRunsTheOtherIsRefusedAndTheSameNightWaitsSayingSo) {
   Installation site(fake.path("site/"));
   site.add_store(1);
   testing::RegsimServer line(
@@ -192,34 +196,52 @@ TEST_F(NightBooksProcess, ASecondNightOnTheInstallationIsRefusedAtOnceAndTheSame
   site.write_settings({line.url()});
   // The other night: another night_dir and another poll date.
   site.write_settings({line.url()}, "poll_date = 0105\n", true, "other.conf", "other-night");
-  site.touch("hold-convert-1");
-  testing::BackgroundProcess first(site.argv(), site.root(), site.env(), site.root() + "first.out");
+  site.touch("hold-convert-1");  // whichever runs stays in its conversion
+  struct Started {
+    std::string out, dir;
+    std::unique_ptr<testing::BackgroundProcess> process;
+  };
+  Started nights[2] = {{"first.out", absolute_dir(site.root() + "night/19880104/"), nullptr},
+                       {"other.out", absolute_dir(site.root() + "other-night/19880105/"), nullptr}};
+  const auto started = std::chrono::steady_clock::now();
+  nights[0].process = std::make_unique<testing::BackgroundProcess>(site.argv(), site.root(), site.env(),
+                                                                   site.root() + nights[0].out);
+  nights[1].process = std::make_unique<testing::BackgroundProcess>(
+      std::vector<std::string>{bin_path("kv0dque"), "night", "--config", site.root() + "other.conf"}, site.root(),
+      site.env(), site.root() + nights[1].out);
+  // One of them is refused at once, naming the one that runs.
+  int refused = -1;
+  std::optional<int> status;
+  while (refused < 0 && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+    for (int i : {0, 1})
+      if (refused < 0 && (status = nights[i].process->wait(0.01))) refused = i;
+  }
+  ASSERT_GE(refused, 0) << "neither night was refused";
+  const Started& runs = nights[1 - refused];
+  EXPECT_EQ(*status, 2);
+  EXPECT_THAT(site.file(nights[refused].out),
+              HasSubstr("another night runs on this installation: the night in " + runs.dir + ", started at " +
+                        "1988-01-04 23:30:00 by process " + std::to_string(runs.process->pid())));
+  EXPECT_FALSE(std::filesystem::exists(nights[refused].dir + "state.log"));
   for (int i = 0; i < 3000 && !site.has("held-convert-1"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(site.has("held-convert-1")) << site.file("first.out");
-
-  const auto started = std::chrono::steady_clock::now();
-  const auto other = testing::run_process({bin_path("kv0dque"), "night", "--config", site.root() + "other.conf"},
-                                          site.root(), site.env(), 60);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-  EXPECT_EQ(other.status, 2) << other.out << other.err;
-  EXPECT_THAT(other.err, HasSubstr("another night runs on this installation: the night in " +
-                                   absolute_dir(site.root() + "night/19880104/") +
-                                   ", started at 1988-01-04 23:30:00 by process " + std::to_string(first.pid())));
-  EXPECT_FALSE(site.has("other-night/19880104/state.log"));
-  EXPECT_FALSE(site.has("other-night/19880105/state.log"));
+  ASSERT_TRUE(site.has("held-convert-1")) << site.file(runs.out);
+  EXPECT_FALSE(runs.process->wait(0));  // still running
 
   // The same night started again waits for the first, and says so at once.
-  testing::BackgroundProcess again(site.argv(), site.root(), site.env(), site.root() + "again.out");
+  const std::vector<std::string> same =
+      refused == 1 ? site.argv()
+                   : std::vector<std::string>{bin_path("kv0dque"), "night", "--config", site.root() + "other.conf"};
+  testing::BackgroundProcess again(same, site.root(), site.env(), site.root() + "again.out");
   std::string said;
   for (int i = 0; i < 500 && said.find("waiting") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     said = site.file("again.out");
   }
   EXPECT_THAT(said, HasSubstr("waiting for the night started at 1988-01-04 23:30:00 by process " +
-                              std::to_string(first.pid())));
+                              std::to_string(runs.process->pid())));
   again.kill_group();
-  first.kill_group();
+  runs.process->kill_group();
 }
 
 TEST_F(NightBooksProcess, AJobThatFailsBesidePollsIsItsStoresAloneAndSaysWhy) {

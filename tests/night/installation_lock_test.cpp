@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/files/locked_files.h"
 #include "support/fake_env.h"
 
 namespace kv::night {
@@ -14,7 +15,7 @@ namespace {
 class InstallationLockTest : public ::testing::Test {
  protected:
   InstallationLock take(const LockHolder& me, double wait, std::vector<LockHolder>* told = nullptr) {
-    return take_installation_lock(fake.files(), paths, me, wait, [&](const LockHolder& h) {
+    return take_installation_lock(fake.files(), fake.clock, paths, me, wait, [&](const LockHolder& h) {
       if (told) told->push_back(h);
     });
   }
@@ -49,6 +50,24 @@ TEST_F(InstallationLockTest, AnotherNightIsRefusedAtOnceAndTheSameNightWaits) {
   auto after = take({tonight.night, "2026-12-29 23:32:00", 4545}, 0.2);
   EXPECT_EQ(after.held.size(), 2u);
   EXPECT_EQ(parse_holder(fake.read_file("data/KVNIGHT.LCK.who"))->process, 4545);
+}
+
+TEST_F(InstallationLockTest, ANightLeavingTakesItsNotesAlongAndAHolderWithoutANoteIsGivenAMoment) {
+  std::filesystem::create_directories(fake.path("data"));
+  auto first = take(tonight, 0);
+  leave_installation_lock(fake.files(), first, paths);
+  EXPECT_TRUE(first.held.empty());
+  EXPECT_FALSE(fake.has_file("data/KVNIGHT.LCK.who"));
+  EXPECT_FALSE(fake.has_file("KVBLOCK.night.lck.who"));
+
+  // Held, and its note not written yet: a night in its first instant.
+  auto holder = platform::take_lock(paths[0], 0);
+  const double before = fake.clock.monotonic();
+  auto other = take({"/srv/kv/other/20261231/", "2026-12-30 23:30:00", 4343}, 60);
+  EXPECT_TRUE(other.held.empty());
+  ASSERT_TRUE(other.refused_by);
+  EXPECT_EQ(other.refused_by->process, 0);
+  EXPECT_NEAR(fake.clock.monotonic() - before, 2, 0.1);  // looked for the note, then gave up
 }
 
 TEST_F(InstallationLockTest, TheNoteReadsBack) {

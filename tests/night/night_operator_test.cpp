@@ -288,7 +288,7 @@ TEST_F(Operator, AStoresBlockOfTheNightThatCannotBeReadStopsTheNightWithOneLineN
 TEST_F(Operator, ANightRefusedBecauseAnotherRunsSaysSoOnStandardErrorAndLeavesNothing) {
   const auto paths = installation_lock_paths(installation.data_dir, config.block_path);
   const LockHolder other{fake.path("othernight/19880104/"), "1988-01-04 23:30:00", 4242};
-  const auto held = take_installation_lock(fake.files(), paths, other, 0, [](const LockHolder&) {});
+  const auto held = take_installation_lock(fake.files(), fake.clock, paths, other, 0, [](const LockHolder&) {});
   ASSERT_EQ(held.held.size(), 2u);
   EXPECT_EQ(run(), kNightBadSettings);
   EXPECT_EQ(out.str(), "");
@@ -330,7 +330,7 @@ TEST(NightStatus, ANightRunsWhileTheInstallationsLockIsHeldForIt) {
   EXPECT_FALSE(night_running(fake.files(), paths, night));  // never started
   {
     const LockHolder me{absolute_night_dir(night), "1988-01-04 23:30:00", 4242};
-    const auto lock = take_installation_lock(fake.files(), paths, me, 0, [](const LockHolder&) {});
+    const auto lock = take_installation_lock(fake.files(), fake.clock, paths, me, 0, [](const LockHolder&) {});
     ASSERT_EQ(lock.held.size(), 2u);
     EXPECT_TRUE(night_running(fake.files(), paths, night));
     EXPECT_FALSE(night_running(fake.files(), paths, fake.path("night/19880103/")));  // the lock is another night's

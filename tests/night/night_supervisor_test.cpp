@@ -442,6 +442,14 @@ TEST_F(Night, AStepThatCameBackThroughItsErrorPathIsNotFinishedAndSaysWhy) {
        "not finished: KV0DNCR3 error 5 (Illegal function call) at line 130: conversion date text \"DAY1399\""},
       {"kv0int", "program KV0FIN4\nerror 70\nline 250\ncause store 002 is locked by process 77\nend\n",
        "not finished: KV0FIN4 error 70 (Permission denied) at line 250: store 002 is locked by process 77"},
+      // A cause longer than a row of figures is in the summary whole.
+      {"kv0close",
+       "program KV0CLOSE\nerror 5\nline 400\ncause FINANCIAL PERIODS TABLE NOT CORRECT FOR STORE 002 - NO CLOSE: "
+       "the periods of the calendar file KVDFIN.002 do not add up to the weeks of its year, nor do its weeks to its "
+       "days, which the close needs before it moves the business day on to the next one\nend\n",
+       "not finished: KV0CLOSE error 5 (Illegal function call) at line 400: FINANCIAL PERIODS TABLE NOT CORRECT FOR "
+       "STORE 002 - NO CLOSE: the periods of the calendar file KVDFIN.002 do not add up to the weeks of its year, nor "
+       "do its weeks to its days, which the close needs before it moves the business day on to the next one"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -463,7 +471,7 @@ TEST_F(Night, AStepThatCameBackThroughItsErrorPathIsNotFinishedAndSaysWhy) {
     config.lines = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2"};
     EXPECT_EQ(run(), kNightUnfinished) << c.job;
     const std::string summary = fake.read_file("night-" + std::to_string(n) + "/19880104/summary.txt");
-    EXPECT_THAT(summary, HasSubstr(c.words)) << summary;
+    EXPECT_THAT(summary, HasSubstr(std::string(c.words) + "\n")) << summary;
     EXPECT_THAT(summary, HasSubstr("2 finished, 1 not finished")) << summary;
     EXPECT_THAT(fake.read_file("night-" + std::to_string(n) + "/19880104/store-02.html"),
                 HasSubstr(std::string(c.words).substr(14, 20)));

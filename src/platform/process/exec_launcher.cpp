@@ -18,7 +18,7 @@ namespace {
 class ExecLauncher : public Launcher {
  public:
   void exec(const std::string& program_dir, const std::string& name, const HandOffSettings& settings) override {
-    const std::string path = program_path(program_dir, name);
+    const std::string path = program_path_waiting(program_dir, name);
 
     if (settings.kv_now) ::setenv("KV_NOW", settings.kv_now->c_str(), 1);
     if (settings.kv_keys) ::setenv("KV_KEYS", settings.kv_keys->c_str(), 1);
@@ -28,8 +28,14 @@ class ExecLauncher : public Launcher {
     restore_terminal();
 
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    ::execv(path.c_str(), argv);
-    int err = errno;
+    // A hand-off refused for a moment is tried again (program_path.h).
+    int err = 0;
+    for (int attempt = 1;; ++attempt) {
+      ::execv(path.c_str(), argv);
+      err = errno;
+      if ((err != ETXTBSY && err != ENOMEM && err != EAGAIN) || attempt == kStartAttempts) break;
+      pause_before_retry(attempt);
+    }
     resume_raw_mode();
     throw RunError(kFileNotFound, path + ": " + std::strerror(err));
   }

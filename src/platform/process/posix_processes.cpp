@@ -34,6 +34,16 @@ std::vector<std::string> child_environment(const std::map<std::string, std::stri
   return out;
 }
 
+bool passing(int err) { return err == EAGAIN || err == ENOMEM || err == ETXTBSY || err == EINTR; }
+
+// The error a start that failed is reported as: a program that is not
+// there (53), no memory or process left for it (7), any other refusal (70).
+int start_error_number(int err) {
+  if (err == ENOENT || err == ENOTDIR) return kFileNotFound;
+  if (err == EAGAIN || err == ENOMEM) return kOutOfMemory;
+  return kPermissionDenied;
+}
+
 class PosixProcesses : public Processes {
  public:
   PosixProcesses() {
@@ -44,7 +54,7 @@ class PosixProcesses : public Processes {
   ~PosixProcesses() override { pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr); }
 
   int spawn(const SpawnRequest& request) override {
-    std::string path = program_path(request.program_dir, request.name);
+    std::string path = program_path_waiting(request.program_dir, request.name);
 
     auto env_strings = child_environment(request.env);
     std::vector<char*> envp;
@@ -67,10 +77,17 @@ class PosixProcesses : public Processes {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int err = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
+    int err = 0;
+    // A start refused for a moment is tried again (program_path.h), so that
+    // a store's night does not end on a passing shortage.
+    for (int attempt = 1;; ++attempt) {
+      err = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
+      if (err == 0 || !passing(err) || attempt == kStartAttempts) break;
+      pause_before_retry(attempt);
+    }
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) throw RunError(kFileNotFound, path + ": " + std::strerror(err));
+    if (err != 0) throw RunError(start_error_number(err), path + ": " + std::strerror(err));
     ++children_;
     return pid;
   }

@@ -1,12 +1,15 @@
 #include "platform/process/program_path.h"
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <vector>
 
 #include "base/run_error.h"
+#include "platform/clock/monotonic.h"
 #include "platform/files/path_match.h"
 
 namespace kv::platform {
@@ -40,6 +43,23 @@ std::string program_path(const std::string& program_dir, const std::string& name
   auto path = find_program(dir, name);
   if (!path) throw RunError(kFileNotFound, program_dir + name);
   return *path;
+}
+
+void pause_before_retry(int attempt) {
+  timespec span = timespec_of(0.1 * static_cast<double>(1 << (attempt - 1)));
+  while (::nanosleep(&span, &span) != 0 && errno == EINTR) {
+  }
+}
+
+std::string program_path_waiting(const std::string& program_dir, const std::string& name) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return program_path(program_dir, name);
+    } catch (const RunError& e) {
+      if (e.number() != kFileNotFound || attempt == kStartAttempts) throw;
+    }
+    pause_before_retry(attempt);
+  }
 }
 
 }  // namespace kv::platform

@@ -3,6 +3,7 @@
 // sleeping, a kill reported as a signal; shared appends and the night lock.
 #include "platform/process/processes.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "base/run_error.h"
@@ -83,6 +85,32 @@ TEST_F(Processes_, AProgramThatIsNotThereOrBadlyNamedIsARunError) {
   EXPECT_EQ(testing::error_number_of([&] { processes->spawn({fake.dir(), "../sh", {}, ""}); }), 64);
   std::ofstream(fake.path("plain")) << "not a program";
   EXPECT_EQ(testing::error_number_of([&] { processes->spawn({fake.dir(), "plain", {}, ""}); }), 53);
+}
+
+TEST_F(Processes_, AProgramFileBeingReplacedIsStartedOnceItIsInPlace) {
+  // A build or an install replacing the program as the night starts it:
+  // still open for writing, or not yet under its name.
+  script("busy", "exit 4\n");
+  script("coming.new", "exit 5\n");
+  int writer = ::open(fake.path("busy").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  std::thread installer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::close(writer);
+    std::rename(fake.path("coming.new").c_str(), fake.path("coming").c_str());
+  });
+  std::map<int, int> codes;
+  for (const auto& [name, code] : {std::pair{"busy", 4}, std::pair{"coming", 5}}) {
+    int pid = 0;
+    EXPECT_NO_THROW(pid = processes->spawn({fake.dir(), name, {}, ""})) << name;
+    codes[pid] = code;
+  }
+  installer.join();
+  for (int i = 0; i < 2; ++i) {
+    auto end = processes->wait_any(10);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, codes[end->pid]);
+  }
 }
 
 TEST_F(Processes_, WholeAppendsFromManyWritersNeverInterleave) {
