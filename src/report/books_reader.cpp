@@ -108,6 +108,7 @@ void read_books_context(StoreDayFiles& files, std::int64_t business_record, Kept
   const std::int64_t last = std::min<std::int64_t>(fin.record_count(), storefiles::kCalendarRecords);
   if (business_record > last) return;
   std::vector<storefiles::FinRecord> records;
+  records.reserve(static_cast<std::size_t>(last));
   for (std::int64_t r = 1; r <= last; ++r) records.push_back(fin.read(r));
   const auto definitions = definitions_of(files);
   const NamedFields named = named_fields(definitions);
