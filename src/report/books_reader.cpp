@@ -23,7 +23,7 @@ std::string upper_trimmed(std::string_view text) {
   return out;
 }
 
-std::vector<storefiles::FieldDefinition> definitions_of(StoreDayFiles& files) {
+std::vector<storefiles::FieldDefinition> definitions_of(HeldStoreFiles& files) {
   std::vector<storefiles::FieldDefinition> out;
   auto held = files.records("KVDDFINA", storefiles::kDefinitionRecordLength);
   if (!held) return out;
@@ -73,7 +73,7 @@ bool has_date(const storefiles::FinRecord& record) {
 
 }  // namespace
 
-void read_pos_totals(StoreDayFiles& files, KeptDay& day) {
+void read_pos_totals(HeldStoreFiles& files, KeptDay& day) {
   auto held = files.records("KVDPOS", storefiles::kPosRecordLength);
   if (!held) return;
   std::map<int, std::vector<int>> groups;
@@ -100,7 +100,7 @@ void read_pos_totals(StoreDayFiles& files, KeptDay& day) {
   }
 }
 
-void read_books_context(StoreDayFiles& files, std::int64_t business_record, KeptDay& day) {
+void read_books_context(HeldStoreFiles& files, std::int64_t business_record, KeptDay& day) {
   if (business_record < 1) return;
   auto held = files.records("KVDFIN", storefiles::kFinRecordLength);
   if (!held) return;

@@ -77,7 +77,7 @@ struct PayrollEntry {
   std::array<double, 3> rates{};
 };
 
-std::map<double, PayrollEntry> payroll_of(StoreDayFiles& files) {
+std::map<double, PayrollEntry> payroll_of(HeldStoreFiles& files) {
   std::map<double, PayrollEntry> out;
   auto held = files.layout_file(kPayrollFile);
   if (!held) return out;
@@ -95,7 +95,7 @@ std::string whole_text(double value) { return std::to_string(static_cast<long lo
 
 }  // namespace
 
-void read_labour(StoreDayFiles& files, KeptDay& day) {
+void read_labour(HeldStoreFiles& files, KeptDay& day) {
   if (!files.exists("dat033")) return;
   const auto index = files.records("KVDINDX", storefiles::kIndexRecordLength);
   if (!index) return;

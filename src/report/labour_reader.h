@@ -7,10 +7,10 @@
 #include <string>
 
 #include "report/day_report.h"
-#include "report/store_day_files.h"
+#include "report/held_store_files.h"
 
 namespace kv::night {
 
-void read_labour(StoreDayFiles& files, KeptDay& day);
+void read_labour(HeldStoreFiles& files, KeptDay& day);
 
 }  // namespace kv::night

@@ -12,7 +12,7 @@
 #include "calendar/postdate.h"
 #include "report/books_reader.h"
 #include "report/labour_reader.h"
-#include "report/store_day_files.h"
+#include "report/held_store_files.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
@@ -29,7 +29,7 @@ constexpr int kHours = 24;
 constexpr std::int64_t kSalesItemCapacity = 999;
 
 // Record h holds the hour from h o'clock; record 24 the hour from midnight.
-void read_hours(StoreDayFiles& files, KeptDay& day) {
+void read_hours(HeldStoreFiles& files, KeptDay& day) {
   auto held = files.layout_file(kHourlyFile);
   if (!held) return;
   auto& file = *held;
@@ -43,7 +43,7 @@ void read_hours(StoreDayFiles& files, KeptDay& day) {
   }
 }
 
-void read_items(StoreDayFiles& files, KeptDay& day) {
+void read_items(HeldStoreFiles& files, KeptDay& day) {
   auto held = files.layout_file(kSalesItemFile);
   if (!held) return;
   auto& file = *held;
@@ -66,7 +66,7 @@ void read_items(StoreDayFiles& files, KeptDay& day) {
 
 // The fields an instruction posts into (a creation record points at POS
 // record 0 and posts nothing).
-std::set<int> posted_fields(StoreDayFiles& files) {
+std::set<int> posted_fields(HeldStoreFiles& files) {
   std::set<int> fields;
   auto held = files.records("KVDDFINB", storefiles::kInstructionRecordLength);
   if (!held) return fields;
@@ -80,7 +80,7 @@ std::set<int> posted_fields(StoreDayFiles& files) {
 
 // The business day of the calendar is the day the posting posted into: the
 // day the night covers, which the close that follows moves on from.
-void read_calendar_day(StoreDayFiles& files, const std::string& date, KeptDay& day) {
+void read_calendar_day(HeldStoreFiles& files, const std::string& date, KeptDay& day) {
   auto held = files.records("KVDFIN", storefiles::kFinRecordLength);
   if (!held) return;
   storefiles::FinFile fin(std::move(held));
@@ -106,7 +106,7 @@ void read_calendar_day(StoreDayFiles& files, const std::string& date, KeptDay& d
   read_books_context(files, load.dates.business_record, day);
 }
 
-std::vector<std::string> lines_of(StoreDayFiles& files, const std::string& stem) {
+std::vector<std::string> lines_of(HeldStoreFiles& files, const std::string& stem) {
   std::vector<std::string> lines;
   auto reader = files.lines(stem);
   if (!reader) return lines;
@@ -154,7 +154,7 @@ std::optional<UnknownPlu> parse_unknown_plu(const std::string& line) {
 KeptDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
                        const std::string& date) {
   KeptDay day;
-  StoreDayFiles files(fs, data_dir, ext);
+  HeldStoreFiles files(fs, data_dir, ext);
   read_hours(files, day);
   read_items(files, day);
   read_calendar_day(files, date, day);
@@ -177,7 +177,7 @@ KeptDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, co
 std::vector<int> tables_not_received(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
                                      const std::string& polled_flags, bool labour_option) {
   std::vector<int> missing;
-  StoreDayFiles files(fs, data_dir, ext);
+  HeldStoreFiles files(fs, data_dir, ext);
   const auto setup = files.records("KVD055", storefiles::kSetupRecordLength);
   if (!setup) return missing;
   std::string record(storefiles::kSetupRecordLength, '\0');

@@ -14,9 +14,9 @@
 
 namespace kv::night {
 
-class StoreDayFiles {
+class HeldStoreFiles {
  public:
-  StoreDayFiles(platform::FileSystem& fs, std::string data_dir, std::string ext)
+  HeldStoreFiles(platform::FileSystem& fs, std::string data_dir, std::string ext)
       : fs_(fs), data_dir_(std::move(data_dir)), ext_(std::move(ext)) {}
 
   // The store file data_dir + stem + "." + ext.
