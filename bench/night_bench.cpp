@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,20 +255,33 @@ double sync_floor_ms(const std::string& site_dir, int stores) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Processor time of the children waited for so far, theirs and their own
+// children's, in ms.
+double children_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Conversion, posting and close of N stores with their hand-offs.
 // ms_per_store is the night's wall time over its stores; sync_floor_ms_per
-// store the same number of syncs alone, measured after each night.
+// store the same number of syncs alone, measured after each night;
+// cpu_ms the processor time of the night's programs together.
 void BM_NightDesk(benchmark::State& state) {
   const int stores = static_cast<int>(state.range(0));
   double total_ms = 0;
   double floor_ms = 0;
+  double cpu_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Site site(stores, true, {});
     state.ResumeTiming();
+    const double cpu_before = children_cpu_ms();
     const auto start = std::chrono::steady_clock::now();
     const int status = site.night();
     total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cpu_ms += children_cpu_ms() - cpu_before;
     state.PauseTiming();
     floor_ms += sync_floor_ms(site.dir, stores);
     state.ResumeTiming();
@@ -278,6 +292,7 @@ void BM_NightDesk(benchmark::State& state) {
   state.counters["ms_per_store"] = total_ms / nights / stores;
   state.counters["night_ms"] = total_ms / nights;
   state.counters["sync_floor_ms"] = floor_ms / nights;
+  state.counters["cpu_ms"] = cpu_ms / nights;
 }
 BENCHMARK(BM_NightDesk)
     ->ArgName("stores")
