@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,22 +230,84 @@ struct Regsim {
   std::string port;
 };
 
+// The syncs a night makes for each store, on this file system: the store
+// transactions of the conversion and the close (13 hold files and markers,
+// 6 syncs of the data directory), the day kept twice (the file and its
+// directory) and the state log's synced appends.
+constexpr int kSyncedFilesPerStore = 15;
+constexpr int kDirectorySyncsPerStore = 8;
+constexpr int kLogSyncsPerStore = 3;
+
+void sync_or_abort(int fd) {
+  if (::fsync(fd) != 0) std::abort();
+}
+
+// The night's syncs alone, on small files in a directory under the site:
+// the floor under the night's wall time that no saving of processor time
+// lowers. Returns its ms.
+double sync_floor_ms(const std::string& site_dir, int stores) {
+  const std::string dir = site_dir + "floor/";
+  std::filesystem::create_directories(dir);
+  const std::string page(1024, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  const int log_fd = ::open((dir + "log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  for (int s = 0; s < stores; ++s) {
+    for (int f = 0; f < kSyncedFilesPerStore; ++f) {
+      const std::string name = dir + std::to_string(s) + "." + std::to_string(f);
+      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::write(fd, page.data(), page.size()) != static_cast<ssize_t>(page.size())) std::abort();
+      sync_or_abort(fd);
+      ::close(fd);
+    }
+    for (int d = 0; d < kDirectorySyncsPerStore; ++d) sync_or_abort(dir_fd);
+    for (int l = 0; l < kLogSyncsPerStore; ++l) {
+      if (::write(log_fd, page.data(), 64) != 64 || ::fdatasync(log_fd) != 0) std::abort();
+    }
+  }
+  ::close(log_fd);
+  ::close(dir_fd);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor time of the children waited for so far, theirs and their own
+// children's, in ms.
+double children_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Conversion, posting and close of N stores with their hand-offs.
-// ms_per_store is the night's wall time over its stores.
+// ms_per_store is the night's wall time over its stores; sync_floor_ms_per
+// store the same number of syncs alone, measured after each night;
+// cpu_ms the processor time of the night's programs together.
 void BM_NightDesk(benchmark::State& state) {
   const int stores = static_cast<int>(state.range(0));
   double total_ms = 0;
+  double floor_ms = 0;
+  double cpu_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Site site(stores, true, {});
     state.ResumeTiming();
+    const double cpu_before = children_cpu_ms();
     const auto start = std::chrono::steady_clock::now();
     const int status = site.night();
     total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cpu_ms += children_cpu_ms() - cpu_before;
+    state.PauseTiming();
+    floor_ms += sync_floor_ms(site.dir, stores);
+    state.ResumeTiming();
     if (status != 0) state.SkipWithError(("night exit status " + std::to_string(status)).c_str());
   }
+  const double nights = static_cast<double>(state.iterations());
   state.counters["stores"] = stores;
-  state.counters["ms_per_store"] = total_ms / static_cast<double>(state.iterations()) / stores;
+  state.counters["ms_per_store"] = total_ms / nights / stores;
+  state.counters["night_ms"] = total_ms / nights;
+  state.counters["sync_floor_ms"] = floor_ms / nights;
+  state.counters["cpu_ms"] = cpu_ms / nights;
 }
 BENCHMARK(BM_NightDesk)
     ->ArgName("stores")

@@ -11,7 +11,6 @@
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
 #include "storefiles/pos_file.h"
-#include "storefiles/store_path.h"
 
 namespace kv::night {
 namespace {
@@ -24,12 +23,11 @@ std::string upper_trimmed(std::string_view text) {
   return out;
 }
 
-std::vector<storefiles::FieldDefinition> definitions_of(platform::FileSystem& fs, const std::string& data_dir,
-                                                        const std::string& ext) {
+std::vector<storefiles::FieldDefinition> definitions_of(HeldStoreFiles& files) {
   std::vector<storefiles::FieldDefinition> out;
-  const std::string path = storefiles::store_file_path(data_dir, "KVDDFINA", ext);
-  if (!fs.exists(path)) return out;
-  storefiles::DefinitionFile file(fs, path);
+  auto held = files.records("KVDDFINA", storefiles::kDefinitionRecordLength);
+  if (!held) return out;
+  storefiles::DefinitionFile file(std::move(held));
   for (std::int64_t r = 1; r <= file.record_count() && r <= storefiles::kFinancialFields; ++r)
     out.push_back(file.read(r));
   return out;
@@ -75,13 +73,12 @@ bool has_date(const storefiles::FinRecord& record) {
 
 }  // namespace
 
-void read_pos_totals(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, KeptDay& day) {
-  const std::string path = storefiles::store_file_path(data_dir, "KVDPOS", ext);
-  if (!fs.exists(path)) return;
+void read_pos_totals(HeldStoreFiles& files, KeptDay& day) {
+  auto held = files.records("KVDPOS", storefiles::kPosRecordLength);
+  if (!held) return;
   std::map<int, std::vector<int>> groups;
-  const std::string instructions_path = storefiles::store_file_path(data_dir, "KVDDFINB", ext);
-  if (fs.exists(instructions_path)) {
-    storefiles::InstructionFile instructions(fs, instructions_path);
+  if (auto held_instructions = files.records("KVDDFINB", storefiles::kInstructionRecordLength)) {
+    storefiles::InstructionFile instructions(std::move(held_instructions));
     for (std::int64_t r = 1; r <= instructions.record_count(); ++r) {
       const auto instruction = instructions.read(r);
       if (instruction.pos_record < 1 || instruction.target_field < 1 ||
@@ -92,7 +89,7 @@ void read_pos_totals(platform::FileSystem& fs, const std::string& data_dir, cons
         fields.push_back(instruction.target_field);
     }
   }
-  storefiles::PosFile pos(fs, path);
+  storefiles::PosFile pos(std::move(held));
   for (std::int64_t r = 1; r <= pos.record_count(); ++r) {
     const storefiles::PosTotal total = pos.read(r);
     if (total.count == 0 && total.amount == 0) continue;
@@ -103,16 +100,17 @@ void read_pos_totals(platform::FileSystem& fs, const std::string& data_dir, cons
   }
 }
 
-void read_books_context(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
-                        std::int64_t business_record, KeptDay& day) {
-  const std::string path = storefiles::store_file_path(data_dir, "KVDFIN", ext);
-  if (!fs.exists(path) || business_record < 1) return;
-  storefiles::FinFile fin(fs, path);
+void read_books_context(HeldStoreFiles& files, std::int64_t business_record, KeptDay& day) {
+  if (business_record < 1) return;
+  auto held = files.records("KVDFIN", storefiles::kFinRecordLength);
+  if (!held) return;
+  storefiles::FinFile fin(std::move(held));
   const std::int64_t last = std::min<std::int64_t>(fin.record_count(), storefiles::kCalendarRecords);
   if (business_record > last) return;
   std::vector<storefiles::FinRecord> records;
+  records.reserve(static_cast<std::size_t>(last));
   for (std::int64_t r = 1; r <= last; ++r) records.push_back(fin.read(r));
-  const auto definitions = definitions_of(fs, data_dir, ext);
+  const auto definitions = definitions_of(files);
   const NamedFields named = named_fields(definitions);
   const std::size_t today = static_cast<std::size_t>(business_record - 1);
   const storefiles::FinRecord& booked = records[today];

@@ -6,17 +6,16 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files/files.h"
 #include "report/day_report.h"
+#include "report/held_store_files.h"
 
 namespace kv::night {
 
 // Every POS total with a count or an amount, in the file's order.
-void read_pos_totals(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, KeptDay& day);
+void read_pos_totals(HeldStoreFiles& files, KeptDay& day);
 
 // The context of the calendar day `business_record` of KVDFIN (the day the
 // posting wrote), the period's days and the over/short parts.
-void read_books_context(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
-                        std::int64_t business_record, KeptDay& day);
+void read_books_context(HeldStoreFiles& files, std::int64_t business_record, KeptDay& day);
 
 }  // namespace kv::night

@@ -6,7 +6,6 @@
 
 #include "base/fixed_text.h"
 #include "storefiles/store_file.h"
-#include "storefiles/store_path.h"
 #include "storefiles/table_index.h"
 
 namespace kv::night {
@@ -78,11 +77,11 @@ struct PayrollEntry {
   std::array<double, 3> rates{};
 };
 
-std::map<double, PayrollEntry> payroll_of(platform::FileSystem& fs, const std::string& data_dir,
-                                          const std::string& ext) {
+std::map<double, PayrollEntry> payroll_of(HeldStoreFiles& files) {
   std::map<double, PayrollEntry> out;
-  if (!fs.exists(storefiles::store_file_path(data_dir, "KVDPAY", ext))) return out;
-  auto file = storefiles::select_store_file(fs, kPayrollFile, data_dir, ext);
+  auto held = files.layout_file(kPayrollFile);
+  if (!held) return out;
+  auto& file = *held;
   for (std::int64_t r = 1; r <= file.record_count() && r <= kPayrollCapacity; ++r) {
     file.read(r);
     const double number = digits_of(trimmed_field(file.text(2)));
@@ -96,18 +95,19 @@ std::string whole_text(double value) { return std::to_string(static_cast<long lo
 
 }  // namespace
 
-void read_labour(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, KeptDay& day) {
-  const std::string path = storefiles::store_file_path(data_dir, "dat033", ext);
-  const std::string index_path = storefiles::store_file_path(data_dir, "KVDINDX", ext);
-  if (!fs.exists(path) || !fs.exists(index_path)) return;
-  storefiles::TableIndex index(fs, index_path);
-  const storefiles::TableEntry entry = index.lookup(kEmployeeTable);
+void read_labour(HeldStoreFiles& files, KeptDay& day) {
+  if (!files.exists("dat033")) return;
+  const auto index = files.records("KVDINDX", storefiles::kIndexRecordLength);
+  if (!index) return;
+  std::array<char, storefiles::kIndexRecordLength> index_record{};
+  index->read(kEmployeeTable + 1, index_record.data());
+  const storefiles::TableEntry entry = storefiles::parse_index_record(index_record.data());
   const int length = static_cast<int>(entry.record_length);
   const auto records = static_cast<std::int64_t>(entry.record_count);
   if (length < 25 || records < 1) return;
-  const auto text = fs.read_file(path);
+  const std::string* text = files.bytes("dat033");
   if (!text) return;
-  const auto payroll = payroll_of(fs, data_dir, ext);
+  const auto payroll = payroll_of(files);
   const auto record_chars = static_cast<std::size_t>(2 * length);
   std::map<double, LabourLine> jobs;
   for (std::int64_t r = 0; r < records && static_cast<std::size_t>(r) * record_chars < text->size(); ++r) {

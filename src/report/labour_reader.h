@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "platform/files/files.h"
 #include "report/day_report.h"
+#include "report/held_store_files.h"
 
 namespace kv::night {
 
-void read_labour(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, KeptDay& day);
+void read_labour(HeldStoreFiles& files, KeptDay& day);
 
 }  // namespace kv::night

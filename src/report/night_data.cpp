@@ -2,7 +2,7 @@
 // night's pages, read off the pages themselves so that the files can never
 // say other than the pages do.
 #include <cstdio>
-#include <regex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,11 +38,27 @@ std::string unescaped_html(const std::string& text) {
   return out;
 }
 
+// Every data-figure="NAME">TEXT< of the page, in its order: a name of one
+// or more characters up to its quote, right after it the ">", the text up to
+// the next "<".
 PageFigures figures_of(const std::string& page, const std::string& html) {
   PageFigures out{page, {}};
-  static const std::regex marker(R"re(data-figure="([^"]+)">([^<]*)<)re");
-  for (std::sregex_iterator it(html.begin(), html.end(), marker), end; it != end; ++it)
-    out.figures.emplace_back(unescaped_html((*it)[1]), unescaped_html((*it)[2]));
+  static constexpr std::string_view kMarker = "data-figure=\"";
+  for (std::size_t at = html.find(kMarker); at != std::string::npos;) {
+    const std::size_t name = at + kMarker.size();
+    const std::size_t quote = html.find('"', name);
+    const std::size_t text = quote + 2;
+    const std::size_t end = quote != std::string::npos && quote > name && html.compare(quote, 2, "\">") == 0
+                                ? html.find('<', text)
+                                : std::string::npos;
+    if (end == std::string::npos) {
+      at = html.find(kMarker, at + 1);
+      continue;
+    }
+    out.figures.emplace_back(unescaped_html(html.substr(name, quote - name)),
+                             unescaped_html(html.substr(text, end - text)));
+    at = html.find(kMarker, end + 1);
+  }
   return out;
 }
 
@@ -54,6 +70,23 @@ std::vector<PageFigures> all_figures(const NightReport& night) {
   return pages;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// -?(0|[1-9][0-9]*)(\.[0-9]+)? and nothing else.
+bool plain_number(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '-') ++i;
+  if (i == text.size() || !is_digit(text[i])) return false;
+  if (text[i++] != '0')
+    while (i < text.size() && is_digit(text[i])) ++i;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t first = ++i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    if (i == first) return false;
+  }
+  return i == text.size();
+}
+
 // The figure as a number ("1,300.50" is 1300.50, "+5.2" is 5.2); empty for
 // a text that is no number ("-", a date, a name).
 std::string value_of(const std::string& shown) {
@@ -61,8 +94,7 @@ std::string value_of(const std::string& shown) {
   for (char c : shown)
     if (c != ',') plain += c;
   if (!plain.empty() && plain[0] == '+') plain.erase(0, 1);
-  static const std::regex number(R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?)");
-  return std::regex_match(plain, number) ? plain : "";
+  return plain_number(plain) ? plain : "";
 }
 
 std::string json_string(const std::string& text) {

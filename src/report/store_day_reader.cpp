@@ -1,6 +1,7 @@
 #include "report/store_day_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -11,12 +12,12 @@
 #include "calendar/postdate.h"
 #include "report/books_reader.h"
 #include "report/labour_reader.h"
+#include "report/held_store_files.h"
 #include "storefiles/definition_file.h"
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
 #include "storefiles/poll_setup.h"
 #include "storefiles/store_file.h"
-#include "storefiles/store_path.h"
 #include "storefiles/table_index.h"
 
 namespace kv::night {
@@ -27,12 +28,11 @@ constexpr int kHourlyFile = 4;
 constexpr int kHours = 24;
 constexpr std::int64_t kSalesItemCapacity = 999;
 
-bool has_file(platform::FileSystem& fs, const std::string& path) { return fs.exists(path); }
-
 // Record h holds the hour from h o'clock; record 24 the hour from midnight.
-void read_hours(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, KeptDay& day) {
-  if (!has_file(fs, storefiles::store_file_path(data_dir, "KVDHOUR", ext))) return;
-  auto file = storefiles::select_store_file(fs, kHourlyFile, data_dir, ext);
+void read_hours(HeldStoreFiles& files, KeptDay& day) {
+  auto held = files.layout_file(kHourlyFile);
+  if (!held) return;
+  auto& file = *held;
   for (int record = 1; record <= kHours && record <= file.record_count(); ++record) {
     file.read(record);
     HourFigures& hour = day.hours[static_cast<std::size_t>(record % kHours)];
@@ -43,9 +43,10 @@ void read_hours(platform::FileSystem& fs, const std::string& data_dir, const std
   }
 }
 
-void read_items(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext, KeptDay& day) {
-  if (!has_file(fs, storefiles::store_file_path(data_dir, "KVDITEM", ext))) return;
-  auto file = storefiles::select_store_file(fs, kSalesItemFile, data_dir, ext);
+void read_items(HeldStoreFiles& files, KeptDay& day) {
+  auto held = files.layout_file(kSalesItemFile);
+  if (!held) return;
+  auto& file = *held;
   const std::int64_t records = std::min(file.record_count(), kSalesItemCapacity);
   for (std::int64_t record = 1; record <= records; ++record) {
     file.read(record);
@@ -65,11 +66,11 @@ void read_items(platform::FileSystem& fs, const std::string& data_dir, const std
 
 // The fields an instruction posts into (a creation record points at POS
 // record 0 and posts nothing).
-std::set<int> posted_fields(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext) {
+std::set<int> posted_fields(HeldStoreFiles& files) {
   std::set<int> fields;
-  const std::string path = storefiles::store_file_path(data_dir, "KVDDFINB", ext);
-  if (!has_file(fs, path)) return fields;
-  storefiles::InstructionFile instructions(fs, path);
+  auto held = files.records("KVDDFINB", storefiles::kInstructionRecordLength);
+  if (!held) return fields;
+  storefiles::InstructionFile instructions(std::move(held));
   for (std::int64_t r = 1; r <= instructions.record_count(); ++r) {
     const auto instruction = instructions.read(r);
     if (instruction.pos_record > 0) fields.insert(instruction.target_field);
@@ -79,22 +80,21 @@ std::set<int> posted_fields(platform::FileSystem& fs, const std::string& data_di
 
 // The business day of the calendar is the day the posting posted into: the
 // day the night covers, which the close that follows moves on from.
-void read_calendar_day(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
-                       const std::string& date, KeptDay& day) {
-  const std::string fin_path = storefiles::store_file_path(data_dir, "KVDFIN", ext);
-  if (!has_file(fs, fin_path)) return;
-  storefiles::FinFile fin(fs, fin_path);
+void read_calendar_day(HeldStoreFiles& files, const std::string& date, KeptDay& day) {
+  auto held = files.records("KVDFIN", storefiles::kFinRecordLength);
+  if (!held) return;
+  storefiles::FinFile fin(std::move(held));
   const float today =
       days::day_number(std::stof(date.substr(0, 4)), std::stoi(date.substr(4, 2)), std::stoi(date.substr(6, 2)));
   const calendar::CalendarLoad load = calendar::read_calendar(fin, today);
   if (load.fault != calendar::CalendarFault::None || load.dates.business_record < 1) return;
   const storefiles::FinRecord found = fin.read(load.dates.business_record);
   day.calendar_date = found.date_text();
-  const std::string definitions_path = storefiles::store_file_path(data_dir, "KVDDFINA", ext);
   std::optional<storefiles::DefinitionFile> definitions;
-  if (has_file(fs, definitions_path)) definitions.emplace(fs, definitions_path);
+  if (auto held_definitions = files.records("KVDDFINA", storefiles::kDefinitionRecordLength))
+    definitions.emplace(std::move(held_definitions));
   const std::int64_t defined = definitions ? definitions->record_count() : 0;
-  const std::set<int> posted = posted_fields(fs, data_dir, ext);
+  const std::set<int> posted = posted_fields(files);
   for (int f = 1; f <= storefiles::kFinancialFields; ++f) {
     const double value = found.field(f);
     // The fields the store posts into, and any other that holds a figure.
@@ -103,13 +103,13 @@ void read_calendar_day(platform::FileSystem& fs, const std::string& data_dir, co
         f <= defined ? std::string(trimmed_field(definitions->read(f).name)) : storefiles::created_field_name(f);
     day.financial_fields.push_back({f, std::move(name), value});
   }
-  read_books_context(fs, data_dir, ext, load.dates.business_record, day);
+  read_books_context(files, load.dates.business_record, day);
 }
 
-std::vector<std::string> lines_of(platform::FileSystem& fs, const std::string& path) {
+std::vector<std::string> lines_of(HeldStoreFiles& files, const std::string& stem) {
   std::vector<std::string> lines;
-  if (!has_file(fs, path)) return lines;
-  auto reader = fs.open_input(path);
+  auto reader = files.lines(stem);
+  if (!reader) return lines;
   std::string line;
   while (reader->read_line(line))
     if (!trimmed_field(line).empty()) lines.push_back(line);
@@ -154,12 +154,13 @@ std::optional<UnknownPlu> parse_unknown_plu(const std::string& line) {
 KeptDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
                        const std::string& date) {
   KeptDay day;
-  read_hours(fs, data_dir, ext, day);
-  read_items(fs, data_dir, ext, day);
-  read_calendar_day(fs, data_dir, ext, date, day);
-  read_pos_totals(fs, data_dir, ext, day);
-  read_labour(fs, data_dir, ext, day);
-  for (const auto& line : lines_of(fs, storefiles::store_file_path(data_dir, "plulist", ext))) {
+  HeldStoreFiles files(fs, data_dir, ext);
+  read_hours(files, day);
+  read_items(files, day);
+  read_calendar_day(files, date, day);
+  read_pos_totals(files, day);
+  read_labour(files, day);
+  for (const auto& line : lines_of(files, "plulist")) {
     auto plu = parse_unknown_plu(line);
     if (!plu) {
       day.unknown_plus.push_back({"", line, "", ""});
@@ -168,7 +169,7 @@ KeptDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, co
       day.unknown_plus.push_back(*plu);
     }
   }
-  for (const auto& line : lines_of(fs, storefiles::store_file_path(data_dir, "invt", ext)))
+  for (const auto& line : lines_of(files, "invt"))
     if (inventory_exception(line)) day.inventory_exceptions.push_back(line);
   return day;
 }
@@ -176,16 +177,20 @@ KeptDay read_store_day(platform::FileSystem& fs, const std::string& data_dir, co
 std::vector<int> tables_not_received(platform::FileSystem& fs, const std::string& data_dir, const std::string& ext,
                                      const std::string& polled_flags, bool labour_option) {
   std::vector<int> missing;
-  const std::string setup_path = storefiles::store_file_path(data_dir, "KVD055", ext);
-  if (!has_file(fs, setup_path)) return missing;
+  HeldStoreFiles files(fs, data_dir, ext);
+  const auto setup = files.records("KVD055", storefiles::kSetupRecordLength);
+  if (!setup) return missing;
   std::string record(storefiles::kSetupRecordLength, '\0');
-  fs.open_records(setup_path, storefiles::kSetupRecordLength)->read(storefiles::kPollListRecord, record.data());
+  setup->read(storefiles::kPollListRecord, record.data());
   const auto entries = storefiles::poll_list_entries(record.data());
 
-  const std::string index_path = storefiles::store_file_path(data_dir, "KVDINDX", ext);
-  const bool has_index = has_file(fs, index_path);
-  storefiles::TableIndex index(fs, index_path);
-  auto on_register = [&](int table) { return !has_index || index.lookup(table).byte_count > 0; };
+  const auto index = files.records("KVDINDX", storefiles::kIndexRecordLength);
+  auto on_register = [&](int table) {
+    if (!index) return true;
+    std::array<char, storefiles::kIndexRecordLength> entry{};
+    index->read(table + 1, entry.data());
+    return storefiles::parse_index_record(entry.data()).byte_count > 0;
+  };
   auto received = [&](int position) {
     return static_cast<std::size_t>(position) <= polled_flags.size() &&
            polled_flags[static_cast<std::size_t>(position - 1)] == 'X';

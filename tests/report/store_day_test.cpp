@@ -15,6 +15,7 @@
 #include "storefiles/pos_file.h"
 #include "storefiles/store_file.h"
 #include "storefiles/table_index.h"
+#include "support/counting_file_system.h"
 #include "support/memory_file_system.h"
 
 namespace kv::night {
@@ -271,6 +272,52 @@ TEST_F(StoreDayFiles, ExceptionsAreTakenFromTheConversionsFiles) {
               ElementsAre("INVT     7 BUNS       contains invalid posting data... beg=  -12  end=   30",
                           "Cannot process LETTUCE   with zero Inventory number",
                           "Exeeded maximum length of Inventory file..."));
+}
+
+// Every store file of the day is read whole, once, however many readers
+// look at it: no record is read from a file alone.
+TEST_F(StoreDayFiles, EachFileIsReadWholeOnce) {
+  hour(13, 412.5f, 37, 38.25f, 4.5f);
+  item(1, "FRIES", 2001, 40, 39.6f);
+  booked_calendar(4);
+  {
+    storefiles::DefinitionFile definitions(fs, "data/KVDDFINA.005");
+    definitions.ensure_created();
+    storefiles::InstructionFile instructions(fs, "data/KVDDFINB.005");
+    instructions.ensure_created();
+    instructions.write(1, {1, '+', 1, 'A', "          "});
+  }
+  pos(1, "NET SALES", 37, 412.5);
+  std::string index;
+  for (int t = 0; t <= 80; ++t) {
+    storefiles::TableEntry e;
+    e.table = static_cast<float>(t);
+    if (t == 33) e = {33, 1, 0, 0, 0, 25, 25};
+    index += storefiles::format_index_record(e);
+  }
+  fs.set("data/KVDINDX.005", index);
+  fs.set("data/dat033.005", "0112-345678X103000043001000000" + std::string(20, '0'));
+  auto payroll = storefiles::select_store_file(fs, 2, kData, "005");
+  payroll.set_text(1, "SMITH");
+  payroll.set_text(2, "001234567");
+  payroll.set_single(6, 6.5f);
+  payroll.write(1);
+  fs.set("data/PLULIST.005", "\"PLU not on file :\", 4711 ,\"BIG\", 12.5 ,\" Sold:\", 3 \r\n");
+  fs.set("data/INVT.005", "Cannot process LETTUCE   with zero Inventory number\r\n");
+
+  testing::CountingFileSystem counting(fs);
+  const KeptDay day = read_store_day(counting, kData, "005", "19880105");
+  EXPECT_EQ(counting.total_records_read(), 0);
+  // Hours, items, calendar, definitions, instructions, POS totals, the
+  // employee table, the table index, payroll and the two exception files.
+  EXPECT_EQ(counting.whole_reads(), 11);
+  EXPECT_EQ(day.hours[13].net_sales, 412.5f);
+  EXPECT_EQ(day.items.size(), 1u);
+  EXPECT_EQ(day.calendar_date, "19880104");
+  EXPECT_EQ(day.pos_totals.size(), 1u);
+  EXPECT_EQ(day.labour_by_employee.size(), 1u);
+  EXPECT_EQ(day.unknown_plus.size(), 1u);
+  EXPECT_EQ(day.inventory_exceptions.size(), 1u);
 }
 
 TEST_F(StoreDayFiles, TablesNotReceivedAreThoseOfThePollListWithoutTheirMark) {
