@@ -254,7 +254,7 @@ class ConversionProcess {
 
 // Per iteration one conversion in process and one as a process, on the same
 // store; the time is the process run's, the counters give both and their
-// ratio (aim: at most 1.3), in wall time and in CPU time (user and system:
+// ratio (aim: at most 1.2), in wall time and in CPU time (user and system:
 // what the load of a shared machine does not stretch).
 void BM_ConversionAsProcessBesideInProcess(benchmark::State& state) {
   Store store;

@@ -7,6 +7,7 @@
 #include "convert/table5_utility.h"
 #include "frame/error_handler.h"
 #include "frame/store_lock.h"
+#include "platform/process/freed_memory.h"
 #include "storefiles/store_path.h"
 
 namespace kv::convert {
@@ -152,6 +153,8 @@ void ConvertJob::body() {
 }
 
 int convert_main(int argc, char** argv) {
+  // The run rebuilds whole store files of up to 380 KB, several times over.
+  platform::keep_freed_memory();
   return job_main(argc, argv, {kProgramName, "register table conversion (table 5 listing with run state 0)", kVersion},
                   [](platform::Env& env, Block& block) {
                     ConvertJob job(env, block);

@@ -62,8 +62,13 @@ char TableRecord::at(int position) const {
 std::string TableRecord::chars(int first, int last) const {
   std::string text;
   if (last < first) return text;
-  text.reserve(last - first + 1);
-  for (int p = first; p <= last; ++p) text.push_back(at(p));
+  text.reserve(static_cast<std::size_t>(last - first + 1));
+  // Positions before the data, then the data's own run, then those past it.
+  const int size = static_cast<int>(data_.size());
+  if (first < 1) text.append(static_cast<std::size_t>(std::min(last, 0) - first + 1), '0');
+  const int own_first = std::max(first, 1), own_last = std::min(last, size);
+  if (own_first <= own_last) text.append(view(own_first, own_last));
+  if (last > size) text.append(static_cast<std::size_t>(last - std::max(first - 1, size)), '0');
   return text;
 }
 

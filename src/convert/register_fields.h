@@ -38,11 +38,25 @@ class TableRecord {
   std::string chars(int first, int last) const;
   char at(int position) const;
 
-  double digits(int first, int last) const { return decimal_value(chars(first, last)); }
-  double hex(int first, int last) const { return hex_value(chars(first, last)); }
-  std::string name(int first, int last) const { return decode_name(chars(first, last)); }
+  double digits(int first, int last) const {
+    return inside(first, last) ? decimal_value(view(first, last)) : decimal_value(chars(first, last));
+  }
+  double hex(int first, int last) const {
+    return inside(first, last) ? hex_value(view(first, last)) : hex_value(chars(first, last));
+  }
+  std::string name(int first, int last) const {
+    return inside(first, last) ? decode_name(view(first, last)) : decode_name(chars(first, last));
+  }
 
  private:
+  // A field wholly within the data is read where it lies, without a copy.
+  bool inside(int first, int last) const {
+    return first >= 1 && last >= first && static_cast<std::size_t>(last) <= data_.size();
+  }
+  std::string_view view(int first, int last) const {
+    return data_.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+  }
+
   std::string_view data_;
 };
 

@@ -65,6 +65,16 @@ TEST(RegisterFields, ARecordReadsZeroDigitsBeyondItsData) {
   EXPECT_EQ(record.hex(3, 6), static_cast<double>(0xAB00 - 0x10000));
   EXPECT_EQ(TableRecord().name(1, 20), "");
   EXPECT_EQ(TableRecord().digits(1, 12), 0);
+  // Fields before, across and wholly past the data.
+  const struct {
+    int first, last;
+    const char* chars;
+  } cases[] = {{-1, 2, "0012"}, {0, 4, "012AB"}, {5, 7, "000"}, {2, 3, "2A"}, {4, 3, ""}, {-2, -1, "00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+    EXPECT_EQ(record.chars(c.first, c.last), c.chars);
+    EXPECT_EQ(record.digits(c.first, c.last), decimal_value(c.chars));
+  }
 }
 
 TEST(TableFile, RecordsOfFixedLengthAndPastTheEnd) {

@@ -35,9 +35,7 @@ constexpr std::array<const char*, 256> kGlyphs = {
 
 std::string_view cp437_to_utf8(std::uint8_t ch) { return kGlyphs[ch]; }
 
-std::string cp437_text_to_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
+void append_cp437_as_utf8(std::string& out, std::string_view bytes) {
   // Printable ASCII (0x20-0x7E) is its own glyph: copied in runs.
   std::size_t run = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -48,6 +46,12 @@ std::string cp437_text_to_utf8(std::string_view bytes) {
     run = i + 1;
   }
   out.append(bytes.substr(run));
+}
+
+std::string cp437_text_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  append_cp437_as_utf8(out, bytes);
   return out;
 }
 

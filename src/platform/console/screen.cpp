@@ -19,6 +19,9 @@ void check_position(int row, int col) {
     throw RunError(kIllegalFunctionCall, "screen position " + std::to_string(row) + "," + std::to_string(col));
 }
 
+// The bytes print() acts on instead of putting them in a cell.
+bool is_control(std::uint8_t ch) { return ch == '\r' || ch == '\n' || ch == 0x07; }
+
 }  // namespace
 
 Screen::Screen(Display* display) : display_(display) {
@@ -80,19 +83,23 @@ void Screen::print(std::string_view bytes) {
         run_row = row_;
         run_col = col_;
       }
-      put(ch);
-      ++run_length;
+      // The printable stretch that still fits on this row goes in at once.
+      const std::size_t room = static_cast<std::size_t>(kScreenCols - col_ + 1);
+      std::size_t end = i + 1;
+      while (end < bytes.size() && end - i < room && !is_control(static_cast<std::uint8_t>(bytes[end]))) ++end;
+      Cell* cells = row_cells(row_).data() + (col_ - 1);
+      for (std::size_t k = i; k < end; ++k) *cells++ = Cell{static_cast<std::uint8_t>(bytes[k]), attr_};
+      const int written = static_cast<int>(end - i);
+      col_ += written;
+      if (col_ > kScreenCols) {
+        col_ = kScreenCols;
+        wrap_pending_ = true;
+      }
+      run_length += end - i;
+      i = end - 1;
     }
   }
   flush_run();
-}
-
-void Screen::put(std::uint8_t ch) {
-  row_cells(row_)[col_ - 1] = Cell{ch, attr_};
-  if (col_ < kScreenCols)
-    ++col_;
-  else
-    wrap_pending_ = true;
 }
 
 void Screen::new_line() {
@@ -106,7 +113,8 @@ void Screen::new_line() {
 
 void Screen::scroll() {
   top_ = (top_ + 1) % kScreenRows;
-  row_cells(kScreenRows).fill(Cell{' ', attr_});
+  if (blank_row_[0].attr != attr_) blank_row_.fill(Cell{' ', attr_});
+  row_cells(kScreenRows) = blank_row_;
   if (display_) display_->scrolled();
 }
 

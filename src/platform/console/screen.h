@@ -78,7 +78,6 @@ class Screen {
   void flush();
 
  private:
-  void put(std::uint8_t ch);
   void new_line();
   void scroll();
 
@@ -89,6 +88,8 @@ class Screen {
   std::array<Cell, kScreenCols>& row_cells(int row) { return cells_[(top_ + row - 1) % kScreenRows]; }
   const std::array<Cell, kScreenCols>& row_cells(int row) const { return cells_[(top_ + row - 1) % kScreenRows]; }
   std::array<std::array<Cell, kScreenCols>, kScreenRows> cells_{};
+  // A row of blanks in the colours of the last scroll, copied in whole.
+  std::array<Cell, kScreenCols> blank_row_{};
   int top_ = 0;
   int row_ = 1, col_ = 1;
   std::uint8_t attr_ = 0x07;
@@ -102,6 +103,8 @@ class Screen {
 // Code page 437 byte to its UTF-8 glyph (0x00 shows as a space).
 std::string_view cp437_to_utf8(std::uint8_t ch);
 std::string cp437_text_to_utf8(std::string_view bytes);
+// The same glyphs appended to `out` (no string of its own).
+void append_cp437_as_utf8(std::string& out, std::string_view bytes);
 
 // How the plain transcript reaches its descriptor: a write per print, or
 // gathered and written at each flush (and at the latest when a buffer's

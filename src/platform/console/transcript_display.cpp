@@ -45,21 +45,22 @@ class TranscriptDisplay : public Display {
   }
 
   void cleared() override {
-    if (line_open_) emit("\n");
+    if (line_open_) emit([](std::string& out) { out += '\n'; });
     line_open_ = false;
     last_cell_row_ = 0;
   }
 
   void printed(int, int, std::string_view bytes, bool positioned) override {
-    std::string out = cp437_text_to_utf8(bytes);
-    if (positioned && line_open_) out.insert(out.begin(), '\n');
-    emit(out);
+    emit([&](std::string& out) {
+      if (positioned && line_open_) out += '\n';
+      append_cp437_as_utf8(out, bytes);
+    });
     line_open_ = true;
     last_cell_row_ = 0;
   }
 
   void line_ended() override {
-    emit("\n");
+    emit([](std::string& out) { out += '\n'; });
     line_open_ = false;
     last_cell_row_ = 0;
   }
@@ -67,11 +68,11 @@ class TranscriptDisplay : public Display {
   // Direct cell writes (the window routines) that follow each other on a
   // row read as one text; any other one starts a new line.
   void cell_written(int row, int col, Cell cell) override {
-    std::string out;
-    bool continues = row == last_cell_row_ && col == last_cell_col_ + 1;
-    if (!continues && line_open_) out += '\n';
-    out += cp437_to_utf8(cell.ch);
-    emit(out);
+    const bool continues = row == last_cell_row_ && col == last_cell_col_ + 1;
+    emit([&](std::string& out) {
+      if (!continues && line_open_) out += '\n';
+      out += cp437_to_utf8(cell.ch);
+    });
     line_open_ = true;
     last_cell_row_ = row;
     last_cell_col_ = col;
@@ -93,11 +94,16 @@ class TranscriptDisplay : public Display {
                                                  std::chrono::nanoseconds(ts.tv_nsec));
   }
 
-  void emit(std::string_view text) {
+  // `add` appends the text to the gathered text, straight in: a print
+  // makes no string of its own. Until the flusher runs this thread is the
+  // only one that touches the text, so the lock is taken only from then on.
+  template <class Add>
+  void emit(Add add) {
     const auto now = print_time();
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (flusher_.joinable()) lock.lock();
     const bool was_empty = pending_.empty();
-    pending_ += text;
+    add(pending_);
     const bool after_a_pause = now - last_print_ >= kLatest;
     last_print_ = now;
     if (!gather_ || pending_.size() >= kGatherLimit || after_a_pause) {
@@ -124,7 +130,7 @@ class TranscriptDisplay : public Display {
     }
   }
 
-  // Holding the lock.
+  // Holding the lock (once the flusher runs).
   void write_pending() {
     if (pending_.empty()) return;
     // A reader that went away takes no more output; the job goes on.
