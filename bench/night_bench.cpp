@@ -230,12 +230,13 @@ struct Regsim {
   std::string port;
 };
 
-// The syncs a night makes for each store, on this file system: the store
-// transactions of the conversion and the close (13 hold files and markers,
-// 6 syncs of the data directory), the day kept twice (the file and its
-// directory) and the state log's synced appends.
-constexpr int kSyncedFilesPerStore = 15;
-constexpr int kDirectorySyncsPerStore = 8;
+// The syncs a night makes for each store, on this file system (counted with
+// strace): the store transactions of the conversion, the posting and the
+// close (16 hold files and markers, 9 syncs of the data directory), the day
+// kept twice (the file and its directory) and the state log's synced
+// appends.
+constexpr int kSyncedFilesPerStore = 18;
+constexpr int kDirectorySyncsPerStore = 11;
 constexpr int kLogSyncsPerStore = 3;
 
 void sync_or_abort(int fd) {
