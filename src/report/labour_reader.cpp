@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/fixed_text.h"
+#include "storefiles/layout.h"
 #include "storefiles/store_file.h"
 #include "storefiles/table_index.h"
 
@@ -12,7 +13,8 @@ namespace kv::night {
 namespace {
 
 constexpr int kEmployeeTable = 33;
-constexpr int kPayrollFile = 2;
+using storefiles::kPayrollFile;
+namespace payroll = storefiles::payroll_fields;
 constexpr std::int64_t kPayrollCapacity = 500;
 
 // Decimal digits up to the first character that is not one, as the register
@@ -84,9 +86,11 @@ std::map<double, PayrollEntry> payroll_of(HeldStoreFiles& files) {
   auto& file = *held;
   for (std::int64_t r = 1; r <= file.record_count() && r <= kPayrollCapacity; ++r) {
     file.read(r);
-    const double number = digits_of(trimmed_field(file.text(2)));
+    const double number = digits_of(trimmed_field(file.text(payroll::kEmployeeNumber)));
     if (number == 0 || out.count(number)) continue;
-    out[number] = {std::string(trimmed_field(file.text(1))), {file.single(6), file.single(7), file.single(8)}};
+    out[number] = {std::string(trimmed_field(file.text(payroll::kEmployeeName))),
+                   {file.single(payroll::kRateJob1), file.single(payroll::kRateJob1 + 1),
+                    file.single(payroll::kRateJob1 + 2)}};
   }
   return out;
 }

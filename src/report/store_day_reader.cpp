@@ -17,14 +17,17 @@
 #include "storefiles/fin_file.h"
 #include "storefiles/instruction_file.h"
 #include "storefiles/poll_setup.h"
+#include "storefiles/layout.h"
 #include "storefiles/store_file.h"
 #include "storefiles/table_index.h"
 
 namespace kv::night {
 namespace {
 
-constexpr int kSalesItemFile = 3;
-constexpr int kHourlyFile = 4;
+using storefiles::kHourlyFile;
+using storefiles::kSalesItemFile;
+namespace hourly = storefiles::hourly_fields;
+namespace sales_item = storefiles::sales_item_fields;
 constexpr int kHours = 24;
 constexpr std::int64_t kSalesItemCapacity = 999;
 
@@ -36,10 +39,10 @@ void read_hours(HeldStoreFiles& files, KeptDay& day) {
   for (int record = 1; record <= kHours && record <= file.record_count(); ++record) {
     file.read(record);
     HourFigures& hour = day.hours[static_cast<std::size_t>(record % kHours)];
-    hour.net_sales = file.single(1);
-    hour.transactions = file.single(2);
-    hour.labour_cost = file.single(4);
-    hour.labour_hours = file.single(5);
+    hour.net_sales = file.single(hourly::kNetSales);
+    hour.transactions = file.single(hourly::kTransactions);
+    hour.labour_cost = file.single(hourly::kLabourCost);
+    hour.labour_hours = file.single(hourly::kLabourHours);
   }
 }
 
@@ -52,10 +55,10 @@ void read_items(HeldStoreFiles& files, KeptDay& day) {
     file.read(record);
     SoldItem item;
     item.record = static_cast<int>(record);
-    item.name = std::string(trimmed_field(file.text(1)));
-    item.item_number = file.single(2);
-    item.quantity = static_cast<float>(file.integer(34));
-    item.amount = file.single(4);
+    item.name = std::string(trimmed_field(file.text(sales_item::kItemName)));
+    item.item_number = file.single(sales_item::kItemNumber);
+    item.quantity = static_cast<float>(file.integer(sales_item::kQuantitySold));
+    item.amount = file.single(sales_item::kSalesAmount);
     if (item.quantity != 0 || item.amount != 0) day.items.push_back(std::move(item));
   }
   std::stable_sort(day.items.begin(), day.items.end(), [](const SoldItem& a, const SoldItem& b) {
