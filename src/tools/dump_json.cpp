@@ -1,27 +1,11 @@
 #include "tools/dump_json.h"
 
-#include <cstdio>
 #include <ostream>
+
+#include "base/data_text.h"
 
 namespace kv::tools {
 namespace {
-
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 std::string json_value(const Value& value, Form form, Reading reading) {
   if (std::holds_alternative<std::monostate>(value)) return "null";

@@ -29,17 +29,12 @@ namespace {
 
 using testing::bin_path;
 using ::testing::HasSubstr;
+using testing::count_of;
 using testing::Installation;
 
 std::string absolute_dir(const std::string& dir) {
   std::string out = std::filesystem::weakly_canonical(dir).string();
   return out.back() == '/' ? out : out + "/";
-}
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // A register day whose net sales are `net` (all in the noon hour), so that

@@ -27,30 +27,12 @@ namespace {
 
 using testing::bin_path;
 using ::testing::HasSubstr;
+using testing::count_of;
 using testing::Installation;
 using testing::slurp;
 namespace fs = std::filesystem;
 
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-class NightProcess : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* program : {"kv0pncr3", "kv0dncr3", "kv0dque", "regsim", "kvpollset", "kvstoreday"})
-      if (access(bin_path(program).c_str(), X_OK) != 0) GTEST_SKIP() << program << " not built";
-  }
-  std::vector<std::string> register_options(const std::vector<std::string>& more = {}) const {
-    std::vector<std::string> out = {"--mode", "direct",   "--scale",
-                                    "50",     "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"};
-    out.insert(out.end(), more.begin(), more.end());
-    return out;
-  }
-  testing::FakeEnv fake;
-};
+class NightProcess : public testing::RealNightTest {};
 
 TEST_F(NightProcess, CleanNightOfThreeStores) {
   Installation site(fake.path("site/"));

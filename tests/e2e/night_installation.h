@@ -3,6 +3,7 @@
 // stand-ins or the real later jobs), the block and the night's settings.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "frame/block_file.h"
 #include "platform/files/files.h"
 #include "regsim/register_tables.h"
+#include "support/fake_env.h"
 #include "support/run_process.h"
 #include "tools/kvblock.h"
 
@@ -28,6 +30,13 @@ inline std::string slurp(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// How often `what` stands in `text`.
+inline int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 // One installation in its own directory: data/, bin/ (the real poller,
@@ -194,6 +203,24 @@ class Installation {
   bool real_jobs_ = false;
   Block block_;
   std::vector<int> stores_;
+};
+
+// The tests of a night of the built programs: skipped when they are not
+// built; registers answer directly at the simulator's scale 50 with the demo
+// store's day.
+class RealNightTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"kv0pncr3", "kv0dncr3", "kv0dque", "regsim", "kvpollset", "kvstoreday"})
+      if (access(bin_path(program).c_str(), X_OK) != 0) GTEST_SKIP() << program << " not built";
+  }
+  std::vector<std::string> register_options(const std::vector<std::string>& more = {}) const {
+    std::vector<std::string> out = {"--mode", "direct",   "--scale",
+                                    "50",     "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"};
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
+  }
+  FakeEnv fake;
 };
 
 }  // namespace kv::testing

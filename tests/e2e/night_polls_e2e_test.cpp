@@ -25,13 +25,8 @@ namespace {
 
 using testing::bin_path;
 using ::testing::HasSubstr;
+using testing::count_of;
 using testing::Installation;
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 void replace_in_file(const std::string& path, const std::string& from, const std::string& to) {
   std::string text = testing::slurp(path);
@@ -53,17 +48,7 @@ std::map<int, std::string> figures(const std::string& state_log) {
   return out;
 }
 
-class NightPolls : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* program : {"kv0pncr3", "kv0dncr3", "kv0dque", "regsim", "kvpollset", "kvstoreday"})
-      if (access(bin_path(program).c_str(), X_OK) != 0) GTEST_SKIP() << program << " not built";
-  }
-  std::vector<std::string> register_options() const {
-    return {"--mode", "direct", "--scale", "50", "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"};
-  }
-  testing::FakeEnv fake;
-};
+class NightPolls : public testing::RealNightTest {};
 
 // The obvious call keeps the list in entries 1-5. The first night builds
 // the table index and so fetches them; the second does not build it, finds

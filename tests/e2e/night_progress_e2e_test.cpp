@@ -65,20 +65,7 @@ PtyRun run_on_terminal(const std::vector<std::string>& argv, const std::string& 
   return run;
 }
 
-class NightProgressProcess : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* program : {"kv0pncr3", "kv0dncr3", "kv0dque", "regsim", "kvpollset", "kvstoreday"})
-      if (access(bin_path(program).c_str(), X_OK) != 0) GTEST_SKIP() << program << " not built";
-  }
-  std::vector<std::string> register_options(const std::vector<std::string>& more = {}) const {
-    std::vector<std::string> out = {"--mode", "direct",   "--scale",
-                                    "50",     "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"};
-    out.insert(out.end(), more.begin(), more.end());
-    return out;
-  }
-  testing::FakeEnv fake;
-};
+class NightProgressProcess : public testing::RealNightTest {};
 
 TEST_F(NightProgressProcess, OnATerminalTheStatusIsDrawnInPlaceAndItsLastFrameNamesEveryStoresEnd) {
   Installation site(fake.path("site/"));
