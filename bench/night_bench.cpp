@@ -243,9 +243,13 @@ void sync_or_abort(int fd) {
   if (::fsync(fd) != 0) std::abort();
 }
 
-// The night's syncs alone, on small files in a directory under the site:
-// the floor under the night's wall time that no saving of processor time
-// lowers. Returns its ms.
+// The night's default: this many stores' jobs after the poll at once.
+constexpr int kDeskJobs = 4;
+
+// The night's syncs alone, on small files in a directory under the site,
+// made as the night makes them: the stores' syncs kDeskJobs stores at a
+// time, the state log's beside them. The floor under the night's wall time
+// that no saving of processor time lowers. Returns its ms.
 double sync_floor_ms(const std::string& site_dir, int stores) {
   const std::string dir = site_dir + "floor/";
   std::filesystem::create_directories(dir);
@@ -253,19 +257,23 @@ double sync_floor_ms(const std::string& site_dir, int stores) {
   const auto start = std::chrono::steady_clock::now();
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   const int log_fd = ::open((dir + "log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  for (int s = 0; s < stores; ++s) {
-    for (int f = 0; f < kSyncedFilesPerStore; ++f) {
-      const std::string name = dir + std::to_string(s) + "." + std::to_string(f);
-      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0 || ::write(fd, page.data(), page.size()) != static_cast<ssize_t>(page.size())) std::abort();
-      sync_or_abort(fd);
-      ::close(fd);
+  auto desk = [&](int first) {
+    for (int s = first; s < stores; s += kDeskJobs) {
+      for (int f = 0; f < kSyncedFilesPerStore; ++f) {
+        const std::string name = dir + std::to_string(s) + "." + std::to_string(f);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, page.data(), page.size()) != static_cast<ssize_t>(page.size())) std::abort();
+        sync_or_abort(fd);
+        ::close(fd);
+      }
+      for (int d = 0; d < kDirectorySyncsPerStore; ++d) sync_or_abort(dir_fd);
     }
-    for (int d = 0; d < kDirectorySyncsPerStore; ++d) sync_or_abort(dir_fd);
-    for (int l = 0; l < kLogSyncsPerStore; ++l) {
-      if (::write(log_fd, page.data(), 64) != 64 || ::fdatasync(log_fd) != 0) std::abort();
-    }
-  }
+  };
+  std::vector<std::thread> desks;
+  for (int t = 0; t < kDeskJobs; ++t) desks.emplace_back(desk, t);
+  for (int l = 0; l < kLogSyncsPerStore * stores; ++l)
+    if (::write(log_fd, page.data(), 64) != 64 || ::fdatasync(log_fd) != 0) std::abort();
+  for (auto& t : desks) t.join();
   ::close(log_fd);
   ::close(dir_fd);
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -116,10 +116,16 @@ void set(NightConfig& config, const std::string& key, const std::string& value) 
     config.poll_limit = seconds(key, value);
   } else if (key == "job_limit") {
     config.job_limit = seconds(key, value);
+  } else if (key == "desk_jobs") {
+    int jobs = 0;
+    if (!whole_number(value, jobs) || jobs < 1 || jobs > 32)
+      throw Refused{"desk_jobs is a number of stores from 1 to 32: " + value,
+                    "write how many stores' jobs after the poll may run at once, e.g. desk_jobs = 4"};
+    config.desk_jobs = jobs;
   } else {
     throw Refused{"unknown setting " + shown(key),
                   "use block, stores, jobs, lines, store_lines, day_ends, poll_date, year_text, night_dir, second_call, "
-                  "poll_limit or job_limit"};
+                  "poll_limit, job_limit or desk_jobs"};
   }
 }
 

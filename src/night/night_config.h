@@ -13,6 +13,7 @@
 //   second_call = yes              call the failed stores again at the end
 //   poll_limit = 3000              seconds a poll may take before it is stopped
 //   job_limit = 900                seconds any other job's chain may take
+//   desk_jobs = 4                  stores whose jobs after the poll run at once
 #pragma once
 
 #include <chrono>
@@ -46,6 +47,9 @@ struct NightConfig {
   bool second_call = true;
   double poll_limit = 3000;
   double job_limit = 900;
+  // The jobs after the poll of this many stores run side by side: most of
+  // their time is spent waiting for the disk to keep their files.
+  int desk_jobs = 4;
   // From the command line: the morning's call of the night's stores that
   // did not finish, or of `again_stores`.
   bool again = false;

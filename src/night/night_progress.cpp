@@ -32,10 +32,12 @@ std::string clock_text(double seconds) {
   return text;
 }
 
-void NightProgress::night_started(const std::string& date_text, const std::vector<int>& stores, int lines, double now) {
+void NightProgress::night_started(const std::string& date_text, const std::vector<int>& stores, int lines,
+                                  int desk_jobs, double now) {
   date_ = date_text;
   stores_ = stores;
   lines_ = std::max(lines, 1);
+  desk_jobs_ = std::max(desk_jobs, 1);
   started_ = now;
   draw(now);
 }
@@ -190,7 +192,9 @@ double NightProgress::seconds_left(double now) const {
     if (!sizes.empty()) mean /= static_cast<double>(sizes.size());
     poll_seconds = (running_seconds + waiting * mean / average_rate) / lines_;
   }
-  return std::max(poll_seconds + desk_per_store, desk_per_store * open);
+  // The desk takes the open stores desk_jobs at a time.
+  const int desk_rounds = (open + desk_jobs_ - 1) / desk_jobs_;
+  return std::max(poll_seconds + desk_per_store, desk_per_store * desk_rounds);
 }
 
 std::vector<std::string> NightProgress::frame(double now) const {

@@ -30,7 +30,9 @@ class NightProgress {
   double refresh_interval() const { return style_ == ProgressStyle::Terminal ? 1.0 : 0.0; }
 
   // `date_text` as the summary has it ("01-04-1988"); times are monotonic.
-  void night_started(const std::string& date_text, const std::vector<int>& stores, int lines, double now);
+  // `desk_jobs`: how many stores' jobs after the poll run at once.
+  void night_started(const std::string& date_text, const std::vector<int>& stores, int lines, int desk_jobs,
+                     double now);
   // A line of the state log, with its stamp and line end.
   void event(const std::string& line);
   // `transcript` is the poll's screen output, `comm_log` its call's log,
@@ -72,6 +74,7 @@ class NightProgress {
   std::string date_;
   std::vector<int> stores_;
   int lines_ = 1;
+  int desk_jobs_ = 1;
   double started_ = 0;
   std::map<int, Step> running_;         // by store
   std::map<int, std::string> ended_;    // store -> how its night ended

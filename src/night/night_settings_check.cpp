@@ -1,6 +1,7 @@
 #include "night/night_settings_check.h"
 
 #include <cctype>
+#include <map>
 
 #include "base/run_error.h"
 #include "calendar/year_pivot.h"
@@ -18,6 +19,11 @@ int days_in_month(int year, int month) {
 
 std::string lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -167,6 +173,25 @@ class Check {
       out_.stores = night_stores(config_, out_.installation);
     } catch (const ConfigError& e) {
       fault("stores", e.what(), "give the stores of the night an extension (store table field 7)");
+    }
+    check_extensions_apart();
+  }
+
+  // Two stores of one extension share every store file: the night would
+  // book both registers' days into one store (file names are matched
+  // without regard to case).
+  void check_extensions_apart() {
+    std::map<std::string, int> first_with;
+    for (int store : out_.stores) {
+      const std::string& ext = out_.installation.store_table[static_cast<std::size_t>(store)][7];
+      const auto [it, fresh] = first_with.emplace(upper(ext), store);
+      if (fresh) continue;
+      const std::string s = std::to_string(store);
+      out_.faults.push_back({config_.block_path, block_line(store, 7), "store_table[" + s + "][7]", ext,
+                             "store " + s + " has the extension of store " + std::to_string(it->second) +
+                                 ": both would be booked into the same store files",
+                             "give it its own extension with kvblock --file " + config_.block_path +
+                                 " set store_table[" + s + "][7]=EXT, or leave it out of stores"});
     }
   }
 

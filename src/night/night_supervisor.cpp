@@ -158,7 +158,7 @@ class Night : private InterruptedSteps {
     const bool again = host_.fs.exists(files_.journal(), platform::PathMode::Exact);
     progress_.night_started(
         config_.poll_date.substr(0, 2) + "-" + config_.poll_date.substr(2, 2) + "-" + config_.year_text,
-        store_numbers(), static_cast<int>(lines_.size()), host_.clock.monotonic());
+        store_numbers(), static_cast<int>(lines_.size()), config_.desk_jobs, host_.clock.monotonic());
     log(std::string(again ? "night started again" : "night started") + ": trading day " + trading_day_text(config_) +
         ", stores " + store_list() + ", " + count_text(static_cast<int>(lines_.size()), "line"));
     // Also without a log: a log moved aside is gone by what the steps left.
@@ -636,10 +636,11 @@ class Night : private InterruptedSteps {
     return false;
   }
 
-  bool desk_busy() const {
+  int desk_running() const {
+    int n = 0;
     for (const auto& [pid, r] : running_)
-      if (!is_poll(r.key.job)) return true;
-    return false;
+      if (!is_poll(r.key.job)) ++n;
+    return n;
   }
 
   void start_ready() {
@@ -651,9 +652,10 @@ class Night : private InterruptedSteps {
       s->waiting_second_call = false;
       start(*s, static_cast<int>(line));
     }
-    // The other jobs one at a time: they share the installation's own files
-    // (the error log, the inventory switch file) as the suite always has.
-    while (!desk_busy()) {
+    // The other jobs of up to desk_jobs stores side by side. Each store's
+    // jobs keep their order, and stores share no file but the error log,
+    // whose entries are written whole.
+    while (desk_running() < config_.desk_jobs) {
       StoreNight* s = schedule_.next_desk(stores_);
       if (!s) break;
       start(*s, -1);

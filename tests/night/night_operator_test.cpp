@@ -147,6 +147,20 @@ TEST_F(Operator, AStoreWithAPhoneNumberButNoExtensionIsNamedWithItsLineOfTheBloc
   EXPECT_TRUE(processes.started.empty());
 }
 
+TEST_F(Operator, TwoStoresOfOneExtensionAreRefusedBeforeAnythingRuns) {
+  // Files are matched without regard to case: "abc" and "ABC" are one store.
+  for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{{"002", "002"}, {"abc", "ABC"}}) {
+    installation.store_table[2][7] = first;
+    installation.store_table[3][7] = second;
+    save_block(fake.files(), config.block_path, installation);
+    EXPECT_EQ(run(), kNightBadSettings) << second;
+    const std::string said = err.str();
+    EXPECT_THAT(said, HasSubstr(": store_table[3][7] = " + second + ": store 3 has the extension of store 2"));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(processes.started.empty());
+  }
+}
+
 TEST_F(Operator, AStoreThatFailedBothCallsIsCalledAgainInTheMorningAndItsDayBookedOnce) {
   bool register_down = true;
   processes.script = [&](const platform::SpawnRequest& r) {
@@ -409,7 +423,7 @@ TEST(NightProgressDisplay, PlainLinesHaveNoControlCodesAndTheLastFrameNamesEvery
   for (const auto style : {ProgressStyle::Lines, ProgressStyle::Terminal}) {
     std::ostringstream out;
     NightProgress progress(fake.files(), out, style);
-    progress.night_started("01-04-1988", {1, 2}, 2, 0);
+    progress.night_started("01-04-1988", {1, 2}, 2, 1, 0);
     progress.event("1988-01-04 23:30:00.000 night started: stores 1 2, 2 lines\n");
     progress.poll_started(1, 1, 0, fake.path("none.comx"), fake.path("none.out"), fake.path("none.idx"), 0);
     progress.poll_started(2, 1, 1, fake.path("none.comx"), fake.path("none.out"), fake.path("none.idx"), 0);
@@ -444,7 +458,7 @@ TEST(NightProgressDisplay, TimeLeftComesFromTheBytesToComeAtTheSpeedALineShowed)
   std::ostringstream out;
   NightProgress progress(fake.files(), out, ProgressStyle::Terminal);
   EXPECT_EQ(clock_text(3725), "1:02:05");
-  progress.night_started("01-04-1988", {1, 2, 3}, 1, 0);
+  progress.night_started("01-04-1988", {1, 2, 3}, 1, 1, 0);
   fake.write_file(
       "s1.comx", "    Tables to poll:  5  \r\n    Header Received:  5 Status: A :   5    7   0   0   0   21  1000\r\n");
   progress.poll_started(1, 1, 0, fake.path("s1.comx"), fake.path("s1.out"), fake.path("none"), 0);
@@ -468,6 +482,26 @@ TEST(NightProgressDisplay, TimeLeftComesFromTheBytesToComeAtTheSpeedALineShowed)
   EXPECT_NEAR(progress.seconds_left(14), (1000 - 400) / 100.0 + 1000 / 100.0, 0.01);
   // Every frame line fits an 80-column terminal, the time left included.
   for (const auto& line : progress.frame(14)) EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST(NightProgressDisplay, TheDeskTimeLeftCountsTheStoresThatRunSideBySide) {
+  // Nine stores at the desk, store 1's jobs took 3 s: the eight left take
+  // eight rounds one at a time, two rounds four at a time, and never less
+  // than one store's time.
+  struct Case {
+    int desk_jobs;
+    double left;
+  };
+  for (const Case c : {Case{1, 24}, Case{4, 6}, Case{8, 3}, Case{32, 3}}) {
+    testing::FakeEnv fake;
+    std::ostringstream out;
+    NightProgress progress(fake.files(), out, ProgressStyle::Lines);
+    progress.night_started("01-04-1988", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1, c.desk_jobs, 0);
+    for (int store = 1; store <= 9; ++store) progress.desk_started(store, "KV0DNCR3", 0);
+    progress.step_ended(1, 3);
+    progress.store_ended(1, "finished", "", 3);
+    EXPECT_NEAR(progress.seconds_left(3), c.left, 0.01) << "desk_jobs " << c.desk_jobs;
+  }
 }
 
 }  // namespace

@@ -106,7 +106,6 @@ TEST_F(Night, CleanNightRunsEachStoresJobsInOrderWithItsOwnBlock) {
     EXPECT_EQ(mine, (std::vector<std::string>{"kv0pncr3 call 1", "kv0dncr3", "kv0int", "kv0close"}));
   }
   EXPECT_EQ(processes.most_polls_at_once, 1);
-  EXPECT_EQ(processes.most_others_at_once, 1);
   for (const auto& s : processes.started) {
     const int store = static_cast<int>(s.block.store_number);
     EXPECT_EQ(s.request.env.at("KV_BLOCK"), fake.path("night/19880104/store-0" + std::to_string(store) + ".blk"));
@@ -287,6 +286,36 @@ TEST_F(Night, AChainThatEndsElsewhereStopsOnlyItsStore) {
   EXPECT_EQ(fake.diagnostics.failures.size(), 3u);
 }
 
+TEST_F(Night, DeskJobsStoresRunTheirJobsSideBySideEachInItsOwnOrder) {
+  for (int store = 4; store <= 8; ++store) add_store(store);
+  config.jobs = {"KV0DNCR3", "KV0INT", "KV0CLOSE"};
+  struct Case {
+    int desk_jobs;
+    double night_seconds;  // 8 stores of three 1 s jobs
+  };
+  for (const Case c : {Case{1, 24}, Case{3, 8}, Case{8, 3}, Case{32, 3}}) {
+    processes.started.clear();
+    processes.most_others_at_once = 0;
+    std::filesystem::remove_all(fake.path("night"));
+    config.desk_jobs = c.desk_jobs;
+    const double start = fake.clock.monotonic();
+    EXPECT_EQ(run(), kNightFinished) << out.str();
+    EXPECT_NEAR(fake.clock.monotonic() - start, c.night_seconds, 0.5) << "desk_jobs " << c.desk_jobs;
+    EXPECT_EQ(processes.most_others_at_once, std::min(c.desk_jobs, 8));
+    // A store's next job starts only once its last one has ended.
+    std::map<int, std::vector<std::pair<double, std::string>>> by_store;
+    for (const auto& s : processes.started)
+      by_store[static_cast<int>(s.block.store_number)].push_back({s.at, s.request.name});
+    ASSERT_EQ(by_store.size(), 8u);
+    for (const auto& [store, jobs] : by_store) {
+      ASSERT_EQ(jobs.size(), 3u) << "store " << store;
+      EXPECT_EQ(jobs[0].second + " " + jobs[1].second + " " + jobs[2].second, "kv0dncr3 kv0int kv0close");
+      EXPECT_GE(jobs[1].first - jobs[0].first, 1.0);
+      EXPECT_GE(jobs[2].first - jobs[1].first, 1.0);
+    }
+  }
+}
+
 TEST_F(Night, AChainPastItsTimeLimitIsStopped) {
   config.job_limit = 60;
   processes.script = [](const platform::SpawnRequest& r) {
@@ -312,7 +341,6 @@ TEST_F(Night, SeveralLinesPollAtOnceOneStorePerLine) {
   const double start = fake.clock.monotonic();
   EXPECT_EQ(run(), kNightFinished) << out.str();
   EXPECT_EQ(processes.most_polls_at_once, 4);
-  EXPECT_EQ(processes.most_others_at_once, 1);
   // No two polls on one line at once.
   std::map<std::string, double> line_free;
   for (const auto& s : processes.started) {
@@ -607,13 +635,15 @@ TEST(NightConfigFile, ReadsEverySettingAndNamesTheLineOfAFault) {
   const auto config = parse_night_config(
       "# night\nblock = /srv/kv/KVBLOCK\nstores = 3 1\njobs = KV0PNCR3 KV0DNCR3\n"
       "lines = /dev/ttyS0 rfc2217://127.0.0.1:4001\npoll_date=0104\nyear_text=1988\n"
-      "night_dir=/srv/kv/night\nsecond_call=no\npoll_limit=60\njob_limit=1.5\n");
+      "night_dir=/srv/kv/night\nsecond_call=no\npoll_limit=60\njob_limit=1.5\ndesk_jobs=2\n");
   EXPECT_EQ(config.block_path, "/srv/kv/KVBLOCK");
   EXPECT_EQ(config.stores, (std::vector<int>{3, 1}));
   EXPECT_EQ(config.jobs, (std::vector<std::string>{"KV0PNCR3", "KV0DNCR3"}));
   EXPECT_EQ(config.lines.size(), 2u);
   EXPECT_FALSE(config.second_call);
   EXPECT_EQ(config.job_limit, 1.5);
+  EXPECT_EQ(config.desk_jobs, 2);
+  EXPECT_EQ(parse_night_config("").desk_jobs, 4);
   for (const auto& [text, what] : std::vector<std::pair<std::string, std::string>>{
            {"stores = 0", "line 1: store not in 1-32"},
            {"\nstores = 2 2", "line 2: store 2 named twice"},
@@ -621,6 +651,9 @@ TEST(NightConfigFile, ReadsEverySettingAndNamesTheLineOfAFault) {
            {"year_text = 88", "year_text is YYYY"},
            {"jobs = KV0DNCR3 KV0PNCR3", "the poll can only be the first job"},
            {"poll_limit = -1", "not a number of seconds"},
+           {"desk_jobs = 0", "desk_jobs is a number of stores from 1 to 32: 0"},
+           {"desk_jobs = 33", "desk_jobs is a number of stores from 1 to 32"},
+           {"desk_jobs = two", "desk_jobs is a number of stores from 1 to 32"},
            {"colour = blue", "unknown setting colour"},
            {"just words", "no '='"},
            {"store_lines = 3", "store_lines takes STORE:LINE pairs"},
