@@ -15,11 +15,13 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "calendar/daynum.h"
 #include "calendar/postdate.h"
 #include "night_installation.h"
+#include "regsim/register_tables.h"
 #include "storefiles/fin_file.h"
 #include "support/background_process.h"
 #include "support/fake_env.h"
@@ -268,6 +270,51 @@ TEST_F(NightBooksProcess, AJobThatFailsBesidePollsIsItsStoresAloneAndSaysWhy) {
   EXPECT_THAT(rows[2], HasSubstr("FINANCIAL PERIODS TABLE NOT CORRECT FOR STORE 002 - NO CLOSE"));
   EXPECT_THAT(site.file(site.night_dir() + "store-02.html"), HasSubstr("KV0CLOSE error 5"));
   EXPECT_TRUE(site.has("KVDELOG"));  // the close's entry, as it has always logged it
+}
+
+TEST_F(NightBooksProcess, StoresAtTheDeskSideBySideBookWhatOneStoreAtATimeBooks) {
+  // Six stores of six different days, their tables in place: their desk
+  // jobs all start at once. Side by side or one at a time, every store file
+  // ends the same, and each store's own day is in its own books.
+  constexpr int kStores = 6;
+  Installation apart(fake.path("apart/"), true);
+  Installation together(fake.path("together/"), true);
+  for (auto* site : {&apart, &together}) {
+    for (int store = 1; store <= kStores; ++store) {
+      site->add_store(store);
+      const std::string net = std::to_string(1000 + 111 * store) + ".00";
+      const auto tables = regsim::tables_from_store_day(
+          testing::slurp(register_day(fake.dir(), "day-" + std::to_string(store) + ".txt", net)));
+      for (int t : {5, 25}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "DAT%03d.%03d", t, store);
+        std::ofstream(site->root() + "data/" + name, std::ios::binary) << tables.at(t).hex;
+      }
+    }
+  }
+  apart.write_settings({}, "jobs = KV0DNCR3 KV0INT KV0CLOSE\ndesk_jobs = 1\n");
+  together.write_settings({}, "jobs = KV0DNCR3 KV0INT KV0CLOSE\ndesk_jobs = 6\n");
+  for (auto* site : {&apart, &together}) {
+    const auto result = site->run_night();
+    ASSERT_EQ(result.status, 0) << site->root() << "\n" << result.out << result.err;
+    EXPECT_FALSE(site->has("KVDELOG")) << site->file("KVDELOG");
+  }
+  EXPECT_EQ(together.store_files(), apart.store_files());
+
+  // All six conversions started before the first of them was done.
+  const std::string state = together.file(together.night_dir() + "state.log");
+  const auto first_done = state.find("KV0DNCR3 done");
+  for (int store = 1; store <= kStores; ++store)
+    EXPECT_LT(state.find("store " + std::to_string(store) + " KV0DNCR3 started"), first_done) << state;
+  std::set<double> nets;
+  for (int store = 1; store <= kStores; ++store) {
+    char ext[8];
+    std::snprintf(ext, sizeof ext, "%03d", store);
+    const Books books = books_of(together, ext);
+    EXPECT_EQ(books.business_day, "19880105") << ext;
+    nets.insert(books.net_sales.at("19880104"));
+  }
+  EXPECT_EQ(nets.size(), static_cast<std::size_t>(kStores));  // no store got another's day
 }
 
 }  // namespace
