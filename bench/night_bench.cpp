@@ -105,7 +105,7 @@ SpentSites& spent_sites() {
 // An installation of `stores` stores in a fresh directory. `polled`: the
 // day's tables are already there (the night starts at the conversion).
 struct Site {
-  Site(int stores, bool polled, const std::vector<std::string>& lines) {
+  Site(int stores, bool polled, const std::vector<std::string>& lines, int desk_jobs = 4) {
     dir = scratch_directory("kvnight");
     std::filesystem::create_directories(dir + "data");
     auto fs = kv::platform::make_posix_file_system();
@@ -168,6 +168,7 @@ struct Site {
     kv::save_block(*fs, dir + "KVBLOCK", block);
     std::string conf = "block = " + dir + "KVBLOCK\nnight_dir = " + dir + "night\npoll_date = 0105\nyear_text = 1988\n";
     conf += polled ? "jobs = KV0DNCR3 KV0FIN4 KV0CLOSE\n" : "jobs = KV0PNCR3 KV0DNCR3 KV0FIN4 KV0CLOSE\n";
+    conf += "desk_jobs = " + std::to_string(desk_jobs) + "\n";
     conf += "lines =";
     for (const auto& l : lines) conf += " " + l;
     conf += "\n";
@@ -243,14 +244,11 @@ void sync_or_abort(int fd) {
   if (::fsync(fd) != 0) std::abort();
 }
 
-// The night's default: this many stores' jobs after the poll at once.
-constexpr int kDeskJobs = 4;
-
 // The night's syncs alone, on small files in a directory under the site,
-// made as the night makes them: the stores' syncs kDeskJobs stores at a
+// made as the night makes them: the stores' syncs `desk_jobs` stores at a
 // time, the state log's beside them. The floor under the night's wall time
 // that no saving of processor time lowers. Returns its ms.
-double sync_floor_ms(const std::string& site_dir, int stores) {
+double sync_floor_ms(const std::string& site_dir, int stores, int desk_jobs) {
   const std::string dir = site_dir + "floor/";
   std::filesystem::create_directories(dir);
   const std::string page(1024, 'x');
@@ -258,7 +256,7 @@ double sync_floor_ms(const std::string& site_dir, int stores) {
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   const int log_fd = ::open((dir + "log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   auto desk = [&](int first) {
-    for (int s = first; s < stores; s += kDeskJobs) {
+    for (int s = first; s < stores; s += desk_jobs) {
       for (int f = 0; f < kSyncedFilesPerStore; ++f) {
         const std::string name = dir + std::to_string(s) + "." + std::to_string(f);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -270,7 +268,7 @@ double sync_floor_ms(const std::string& site_dir, int stores) {
     }
   };
   std::vector<std::thread> desks;
-  for (int t = 0; t < kDeskJobs; ++t) desks.emplace_back(desk, t);
+  for (int t = 0; t < desk_jobs; ++t) desks.emplace_back(desk, t);
   for (int l = 0; l < kLogSyncsPerStore * stores; ++l)
     if (::write(log_fd, page.data(), 64) != 64 || ::fdatasync(log_fd) != 0) std::abort();
   for (auto& t : desks) t.join();
@@ -288,18 +286,21 @@ double children_cpu_ms() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Conversion, posting and close of N stores with their hand-offs.
-// ms_per_store is the night's wall time over its stores; sync_floor_ms_per
-// store the same number of syncs alone, measured after each night;
-// cpu_ms the processor time of the night's programs together.
+// Conversion, posting and close of N stores with their hand-offs, the jobs
+// of desk_jobs stores side by side (the night's default 4; 1 for the night
+// one store's job at a time, beside it in the same run).
+// ms_per_store is the night's wall time over its stores; sync_floor_ms the
+// same syncs alone, made the same way, measured after each night; cpu_ms
+// the processor time of the night's programs together.
 void BM_NightDesk(benchmark::State& state) {
   const int stores = static_cast<int>(state.range(0));
+  const int desk_jobs = static_cast<int>(state.range(1));
   double total_ms = 0;
   double floor_ms = 0;
   double cpu_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Site site(stores, true, {});
+    Site site(stores, true, {}, desk_jobs);
     state.ResumeTiming();
     const double cpu_before = children_cpu_ms();
     const auto start = std::chrono::steady_clock::now();
@@ -307,7 +308,7 @@ void BM_NightDesk(benchmark::State& state) {
     total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     cpu_ms += children_cpu_ms() - cpu_before;
     state.PauseTiming();
-    floor_ms += sync_floor_ms(site.dir, stores);
+    floor_ms += sync_floor_ms(site.dir, stores, desk_jobs);
     state.ResumeTiming();
     if (status != 0) state.SkipWithError(("night exit status " + std::to_string(status)).c_str());
   }
@@ -319,11 +320,12 @@ void BM_NightDesk(benchmark::State& state) {
   state.counters["cpu_ms"] = cpu_ms / nights;
 }
 BENCHMARK(BM_NightDesk)
-    ->ArgName("stores")
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(16)
-    ->Arg(32)
+    ->ArgNames({"stores", "desk_jobs"})
+    ->Args({4, 4})
+    ->Args({8, 4})
+    ->Args({16, 4})
+    ->Args({32, 4})
+    ->Args({32, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
