@@ -287,8 +287,11 @@ StoreTransaction::Copy& StoreTransaction::load(const std::string& name, const st
 
 void StoreTransaction::commit() {
   TransactionList list{program_, {}, {}};
+  std::vector<Copy*> changed;
   for (auto& [name, copy] : copies_) {
-    if (copy.changed()) (copy.there ? list.put : list.drop).push_back(name);
+    if (!copy.changed()) continue;
+    (copy.there ? list.put : list.drop).push_back(name);
+    changed.push_back(&copy);
   }
   if (!list.put.empty() || !list.drop.empty()) {
     // The marker goes in whole or not at all (a cut one would stop the
@@ -316,9 +319,10 @@ void StoreTransaction::commit() {
     inner_.sync_directory(marker_, PathMode::Exact);
     inner_.remove(marker_, PathMode::Exact);
   }
-  for (auto& [name, copy] : copies_) {
-    copy.was_there = copy.there;
-    copy.original = copy.there ? *copy.bytes : std::string();
+  // An unchanged copy already holds what is on the disk.
+  for (Copy* copy : changed) {
+    copy->was_there = copy->there;
+    copy->original = copy->there ? *copy->bytes : std::string();
   }
 }
 
