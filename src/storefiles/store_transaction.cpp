@@ -237,7 +237,7 @@ StoreTransaction::StoreTransaction(FileSystem& inner, std::string data_dir, std:
   marker_ = inner_.resolve(transaction_marker_path(data_dir_, store_ext_), PathMode::Suite);
 }
 
-StoreTransaction::Copy* StoreTransaction::copy_of(const std::string& path, PathMode mode) {
+StoreTransaction::Copy* StoreTransaction::copy_of(const std::string& path, PathMode mode, Use use) {
   if (store_ext_.empty()) return nullptr;
   // A job names the same few files again and again: each is looked up on
   // the disk once.
@@ -253,10 +253,10 @@ StoreTransaction::Copy* StoreTransaction::copy_of(const std::string& path, PathM
     known = store_names_.emplace(key, name).first;
   }
   if (known->second.empty()) return nullptr;
-  return &load(known->second, data_dir_ + known->second);
+  return &load(known->second, data_dir_ + known->second, use);
 }
 
-StoreTransaction::Copy& StoreTransaction::load(const std::string& name, const std::string& real) {
+StoreTransaction::Copy& StoreTransaction::load(const std::string& name, const std::string& real, Use use) {
   auto it = copies_.find(name);
   if (it != copies_.end()) return it->second;
   Copy copy;
@@ -278,14 +278,14 @@ StoreTransaction::Copy& StoreTransaction::load(const std::string& name, const st
       if (auto content = inner_.read_file(real, PathMode::Exact)) {
         copy.was_there = copy.there = true;
         copy.original = std::move(*content);
-        *copy.bytes = copy.original;
+        if (use == Use::contents) *copy.bytes = copy.original;
       }
       break;
   }
   return copies_.emplace(name, std::move(copy)).first->second;
 }
 
-void StoreTransaction::commit() {
+std::vector<StoreTransaction::Copy*> StoreTransaction::put_in_place() {
   TransactionList list{program_, {}, {}};
   std::vector<Copy*> changed;
   for (auto& [name, copy] : copies_) {
@@ -319,11 +319,20 @@ void StoreTransaction::commit() {
     inner_.sync_directory(marker_, PathMode::Exact);
     inner_.remove(marker_, PathMode::Exact);
   }
+  return changed;
+}
+
+void StoreTransaction::commit() {
   // An unchanged copy already holds what is on the disk.
-  for (Copy* copy : changed) {
+  for (Copy* copy : put_in_place()) {
     copy->was_there = copy->there;
     copy->original = copy->there ? *copy->bytes : std::string();
   }
+}
+
+void StoreTransaction::commit_last() {
+  put_in_place();
+  copies_.clear();
 }
 
 void StoreTransaction::refuse_oversized(const Copy& copy) {
@@ -368,7 +377,7 @@ std::unique_ptr<platform::RecordFile> StoreTransaction::open_records(const std::
 }
 
 std::unique_ptr<platform::TextWriter> StoreTransaction::open_output(const std::string& path, PathMode mode) {
-  Copy* copy = copy_of(path, mode);
+  Copy* copy = copy_of(path, mode, Use::overwrite);
   if (!copy) return inner_.open_output(path, mode);
   copy->oversized = false;
   copy->there = true;
@@ -401,7 +410,7 @@ std::optional<std::string> StoreTransaction::read_file(const std::string& path, 
 }
 
 void StoreTransaction::replace_file(const std::string& path, std::string_view content, PathMode mode) {
-  Copy* copy = copy_of(path, mode);
+  Copy* copy = copy_of(path, mode, Use::overwrite);
   if (!copy) return inner_.replace_file(path, content, mode);
   // A new file under the name: what has the old one open keeps it.
   copy->oversized = false;
@@ -410,12 +419,12 @@ void StoreTransaction::replace_file(const std::string& path, std::string_view co
 }
 
 void StoreTransaction::replace_name(const std::string& path, std::string_view content, PathMode mode) {
-  if (!copy_of(path, mode)) return inner_.replace_name(path, content, mode);
+  if (!copy_of(path, mode, Use::overwrite)) return inner_.replace_name(path, content, mode);
   replace_file(path, content, mode);
 }
 
 void StoreTransaction::write_synced(const std::string& path, std::string_view content, PathMode mode) {
-  if (!copy_of(path, mode)) return inner_.write_synced(path, content, mode);
+  if (!copy_of(path, mode, Use::overwrite)) return inner_.write_synced(path, content, mode);
   replace_file(path, content, mode);  // on the disk with the commit
 }
 
@@ -430,7 +439,7 @@ platform::FileSystem::Kind StoreTransaction::kind(const std::string& path, PathM
 }
 
 void StoreTransaction::remove(const std::string& path, PathMode mode) {
-  Copy* copy = copy_of(path, mode);
+  Copy* copy = copy_of(path, mode, Use::overwrite);
   if (!copy) return inner_.remove(path, mode);
   if (!copy->there) throw RunError(kFileNotFound, path);
   copy->there = false;
@@ -439,7 +448,7 @@ void StoreTransaction::remove(const std::string& path, PathMode mode) {
 }
 
 void StoreTransaction::rename(const std::string& from, const std::string& to, PathMode mode) {
-  if (!copy_of(from, mode) && !copy_of(to, mode)) return inner_.rename(from, to, mode);
+  if (!copy_of(from, mode) && !copy_of(to, mode, Use::overwrite)) return inner_.rename(from, to, mode);
   const auto content = read_file(from, mode);
   if (!content) throw RunError(kFileNotFound, from);
   replace_file(to, *content, mode);
