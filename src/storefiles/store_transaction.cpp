@@ -382,6 +382,8 @@ std::unique_ptr<platform::TextWriter> StoreTransaction::open_output(const std::s
   copy->oversized = false;
   copy->there = true;
   copy->bytes->clear();
+  // A file written anew is mostly about as long as it was: room for that at once.
+  copy->bytes->reserve(copy->original.size());
   return std::make_unique<platform::MemoryTextWriter>(copy->bytes);
 }
 
