@@ -48,9 +48,8 @@ std::string CompiledPicture::format(const std::vector<PictureArg>& args) const {
 }
 
 std::string CompiledPicture::format(float value) const {
-  return format_with(1, [&](std::string& out, const PictureField& field, std::size_t) {
-    append_picture_field(out, field, value);
-  });
+  return format_with(
+      1, [&](std::string& out, const PictureField& field, std::size_t) { append_picture_field(out, field, value); });
 }
 
 }  // namespace kv

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "base/number_style.h"
 #include "base/compiled_picture.h"
+#include "base/number_style.h"
 #include "base/numeric.h"
 
 namespace kv::convert {

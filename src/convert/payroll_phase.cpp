@@ -196,7 +196,8 @@ class EmployeeLookup {
     if (free > kEmployeeCapacity) throw RunError(kSubscriptOutOfRange, "payroll file full");
     write_new_record(free, number_text);
     numbers_[free] = e;
-    if (e != 0) first_record_.emplace(e, free);
+    // Any record already known for the number lies past the last one.
+    if (e != 0) first_record_[e] = free;
     return free;
   }
 
@@ -267,9 +268,9 @@ void run_payroll_phase(ConvertRun& run) {
     run.stmt(1230, [&] {
       run.show(print_item(static_cast<float>(r)) + employee.raw);
       static const CompiledPicture employee_picture(kEmployeePicture);
-      run.show(employee_picture.format({static_cast<float>(r), payroll->text(pay::kEmployeeName),
-                                                 payroll->single(14), payroll->single(11), payroll->single(15),
-                                                 payroll->single(12), payroll->single(16), payroll->single(13)}));
+      run.show(employee_picture.format({static_cast<float>(r), payroll->text(pay::kEmployeeName), payroll->single(14),
+                                        payroll->single(11), payroll->single(15), payroll->single(12),
+                                        payroll->single(16), payroll->single(13)}));
     });
     run.stmt(1240, [&] { payroll->write(record); });
   }

@@ -2,14 +2,13 @@
 // lines, and the rules the vectors do not show.
 #include "base/picture.h"
 
-#include "base/compiled_picture.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
 #include <stdexcept>
 
+#include "base/compiled_picture.h"
 #include "base/run_error.h"
 #include "storefiles/mbf.h"
 #include "support/error_number.h"
@@ -152,9 +151,9 @@ TEST(PictureErrors, TypeMismatchBothWays) {
 // One compiled picture formats value after value as format_picture does each
 // time: rounding, carries, overflow behind "%", signs, fills and separators.
 TEST(CompiledPicture, ReusedOverManyValuesGivesWhatFormatPictureGives) {
-  const char* pictures[] = {" Beginning ####.##", "#.##", "**##.#", "#,###.##", "+###", "##.#-", "$$#.##",
-                            "##.##^^^^", "[##]_#"};
-  const float values[] = {0.0F,    0.005F,   -0.005F, 0.125F, 2.675F, -1.5F,  9.995F,
+  const char* pictures[] = {" Beginning ####.##", "#.##",  "**##.#", "#,###.##", "+###", "##.#-", "$$#.##",
+                            "##.##^^^^",          "[##]_#"};
+  const float values[] = {0.0F,    0.005F,   -0.005F, 0.125F,  2.675F, -1.5F,  9.995F,
                           99.995F, 9999.99F, 1234.5F, -999.0F, 1e10F,  -3e-7F, 123456.7F};
   for (const char* text : pictures) {
     const CompiledPicture picture(text);
