@@ -1,5 +1,6 @@
 #include "base/number_style.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "base/decimal_digits.h"
@@ -26,6 +27,17 @@ std::string style(double value, int significant, char exponent_letter) {
   // A value outside the number range cannot arise from the suite's
   // arithmetic, which stops with an overflow first.
   if (!std::isfinite(value)) throw RunError(kOverflow, "number style");
+
+  // A whole number of at most `significant` digits is its own text (the
+  // counts and record numbers of nearly every line).
+  const double magnitude = std::fabs(value);
+  if (magnitude < (significant == kSingleDigits ? 1e7 : 1e16) && value == std::trunc(value)) {
+    if (value == 0) return " 0";
+    char text[24];
+    text[0] = value < 0 ? '-' : ' ';
+    const auto end = std::to_chars(text + 1, text + sizeof text, static_cast<long long>(magnitude)).ptr;
+    return std::string(text, end);
+  }
 
   const DecimalDigits number = significant_digits(value, significant);
   if (number.is_zero()) return " 0";

@@ -19,9 +19,9 @@ struct NumberField {
   bool exponent = false;       // "^^^^": exponent form E+nn
 };
 
-// The value rounded to the digits the field shows, and to the 7 significant
-// digits of a single or the 16 of a double, right-aligned in the field; a text
-// too wide for the field is given in full behind a "%".
-std::string format_number_field(const NumberField& field, double value, bool is_double);
+// Appends the value rounded to the digits the field shows, and to the 7
+// significant digits of a single or the 16 of a double, right-aligned in the
+// field; a text too wide for the field is given in full behind a "%".
+void append_number_field(std::string& out, const NumberField& field, double value, bool is_double);
 
 }  // namespace kv

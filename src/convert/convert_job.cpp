@@ -148,7 +148,7 @@ void ConvertJob::body() {
     });
   stmt(6000, [&] {
     run_->close_files();
-    changes_->commit();
+    changes_->commit_last();
   });
 }
 

@@ -1,6 +1,6 @@
 #include "convert/convert_run.h"
 
-#include "base/picture.h"
+#include "base/compiled_picture.h"
 #include "storefiles/register_table_file.h"
 #include "storefiles/store_path.h"
 
@@ -27,7 +27,8 @@ TableFile ConvertRun::open_table(int table, int record_chars) {
 void ConvertRun::mark_pos_update() { mark(std::string(kRevisionLabel) + "," + kPosUpdateOperation); }
 
 void ConvertRun::post(const std::string& name, float count, double amount) {
-  show(format_picture(kPostingPicture, {name, amount, count}));
+  static const CompiledPicture posting_picture(kPostingPicture);  // one line for each of up to 1000 totals
+  show(posting_picture.format({name, amount, count}));
   post_name_ = name;
   post_count_ = count;
   post_amount_ = amount;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "base/compiled_picture.h"
 #include "base/number_style.h"
 #include "base/numeric.h"
-#include "base/picture.h"
 
 namespace kv::convert {
 namespace {
@@ -48,18 +48,40 @@ InventoryItem read_inventory_item(const TableRecord& record, int number, const s
 }
 
 std::vector<std::string> item_report_lines(const InventoryItem& item) {
-  return {
-      print_item(static_cast<float>(item.number)) + " " + item.name + " Price " + print_item(item.price) + " " +
-          print_item(item.f2) + " " + item.unit1 + " to a " + item.unit2,
-      "  " + print_item(item.f1) + " " + item.unit2 + " to a " + item.unit3,
-      format_picture(" Beginning ####.##", {item.beginning}),
-      format_picture(" Ending    ####.##", {item.ending}),
-      format_picture(" Received  ####.##", {item.received}),
-      format_picture(" Usage     ####.##", {item.usage}),
-      format_picture(" Waste     ####.##", {item.waste}),
-      format_picture(" FinWaste  ####.##", {item.fin_waste}),
-      "",
-  };
+  // The same six pictures for each of up to 999 items: read once.
+  static const CompiledPicture beginning(" Beginning ####.##");
+  static const CompiledPicture ending(" Ending    ####.##");
+  static const CompiledPicture received(" Received  ####.##");
+  static const CompiledPicture usage(" Usage     ####.##");
+  static const CompiledPicture waste(" Waste     ####.##");
+  static const CompiledPicture fin_waste(" FinWaste  ####.##");
+  std::vector<std::string> lines;
+  lines.reserve(9);
+  std::string& first = lines.emplace_back(print_item(static_cast<float>(item.number)));
+  first += ' ';
+  first += item.name;
+  first += " Price ";
+  first += print_item(item.price);
+  first += ' ';
+  first += print_item(item.f2);
+  first += ' ';
+  first += item.unit1;
+  first += " to a ";
+  first += item.unit2;
+  std::string& second = lines.emplace_back("  ");
+  second += print_item(item.f1);
+  second += ' ';
+  second += item.unit2;
+  second += " to a ";
+  second += item.unit3;
+  lines.push_back(beginning.format(item.beginning));
+  lines.push_back(ending.format(item.ending));
+  lines.push_back(received.format(item.received));
+  lines.push_back(usage.format(item.usage));
+  lines.push_back(waste.format(item.waste));
+  lines.push_back(fin_waste.format(item.fin_waste));
+  lines.emplace_back();
+  return lines;
 }
 
 std::string item_screen_line(const InventoryItem& item, const TableRecord& record) {

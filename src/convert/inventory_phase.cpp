@@ -149,7 +149,7 @@ class InventoryUpdate {
  private:
   void line_out(const std::string& line) {
     run_.show(line);
-    report_.write(line + "\r\n");
+    report_.write_line(line);
   }
 
   std::optional<std::int64_t> find(const InventoryItem& item) {

@@ -3,13 +3,16 @@
 // the time worked on each. Each employee's payroll record is found (or
 // created) by employee number; its name and rates are refreshed and the
 // time is added to its hour totals.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
+#include "base/compiled_picture.h"
 #include "base/number_style.h"
 #include "base/numeric.h"
-#include "base/picture.h"
 #include "base/run_error.h"
 #include "convert/phases.h"
 #include "convert/table_limits.h"
@@ -35,16 +38,24 @@ struct Rate {
 };
 
 // Entry 0 is never used; entry 1 always exists, so an empty table still
-// compares it.
+// compares it. A code given twice takes the rate of its first entry.
 struct RateTable {
   std::array<Rate, kRateCapacity + 1> entries{};
   int n = 0;
+  std::unordered_map<std::int16_t, std::int16_t> first_cents;  // by job code, once the table is read
+
+  // After the entries are read: each code's first entry, so that the 3
+  // lookups of each of up to 500 employees do not search the table.
+  void index_codes() {
+    first_cents.clear();
+    for (int i = 1; i <= std::max(n, 1); ++i) first_cents.emplace(entries[i].job_code, entries[i].cents);
+  }
 
   std::int16_t lookup(double job_code) const {
-    for (int i = 1;; ++i) {
-      if (entries[i].job_code == job_code) return entries[i].cents;
-      if (i + 1 > n) return 0;
-    }
+    // Only a whole number within the 16-bit codes can equal one.
+    if (!(job_code >= -32768 && job_code <= 32767) || job_code != std::trunc(job_code)) return 0;
+    const auto known = first_cents.find(static_cast<std::int16_t>(job_code));
+    return known == first_cents.end() ? 0 : known->second;
   }
 };
 
@@ -59,7 +70,10 @@ RateTable load_rates(ConvertRun& run) {
     record_count = whole_within(entry.record_count, 0, 32767);
     table = run.open_table(storefiles::kJobCodeTable, 2 * length);
   });
-  if (table.records_in_file() < 2) return rates;
+  if (table.records_in_file() < 2) {
+    rates.index_codes();
+    return rates;
+  }
   run.stmt(1020, [&] {
     rates.n = record_count;
     if (rates.n > kRateCapacity) {
@@ -83,6 +97,7 @@ RateTable load_rates(ConvertRun& run) {
                print_item(static_cast<float>(rate.cents) / 100.0f));
     });
   }
+  rates.index_codes();
   return rates;
 }
 
@@ -147,6 +162,7 @@ class EmployeeLookup {
     for (std::size_t i = 1; i <= numbers.size(); ++i) {
       if (i > kEmployeeCapacity) throw RunError(kSubscriptOutOfRange, "more than 500 payroll records");
       numbers_[i] = val(numbers[i - 1]);
+      if (numbers_[i] != 0) first_record_.emplace(numbers_[i], static_cast<std::int64_t>(i));
     }
   }
 
@@ -155,17 +171,33 @@ class EmployeeLookup {
   std::int64_t find(double e, const std::string& number_text, bool& found) {
     const std::int64_t records = payroll_.record_count();
     std::int64_t free = records + 1;
-    for (std::int64_t i = 1; i <= records; ++i) {
-      if (numbers_[i] == 0 && i < free) free = i;
-      if (numbers_[i] == e) {
+    if (e == 0) {
+      // Zero is also the mark of a blank record: the first of either.
+      for (std::int64_t i = 1; i <= records; ++i) {
+        if (numbers_[i] == 0) {
+          found = true;
+          return i;
+        }
+      }
+    } else {
+      // The first record of the number, as a search from record 1 finds it.
+      if (const auto known = first_record_.find(e); known != first_record_.end() && known->second <= records) {
         found = true;
-        return i;
+        return known->second;
+      }
+      for (std::int64_t i = 1; i <= records; ++i) {
+        if (numbers_[i] == 0) {
+          free = i;
+          break;
+        }
       }
     }
     found = false;
     if (free > kEmployeeCapacity) throw RunError(kSubscriptOutOfRange, "payroll file full");
     write_new_record(free, number_text);
     numbers_[free] = e;
+    // Any record already known for the number lies past the last one.
+    if (e != 0) first_record_[e] = free;
     return free;
   }
 
@@ -182,6 +214,7 @@ class EmployeeLookup {
   ConvertRun& run_;
   storefiles::StoreFile& payroll_;
   std::array<double, kEmployeeCapacity + 1> numbers_{};
+  std::unordered_map<double, std::int64_t> first_record_;  // each non-zero number's first record
 };
 
 }  // namespace
@@ -234,9 +267,10 @@ void run_payroll_phase(ConvertRun& run) {
     });
     run.stmt(1230, [&] {
       run.show(print_item(static_cast<float>(r)) + employee.raw);
-      run.show(format_picture(kEmployeePicture, {static_cast<float>(r), payroll->text(pay::kEmployeeName),
-                                                 payroll->single(14), payroll->single(11), payroll->single(15),
-                                                 payroll->single(12), payroll->single(16), payroll->single(13)}));
+      static const CompiledPicture employee_picture(kEmployeePicture);
+      run.show(employee_picture.format({static_cast<float>(r), payroll->text(pay::kEmployeeName), payroll->single(14),
+                                        payroll->single(11), payroll->single(15), payroll->single(12),
+                                        payroll->single(16), payroll->single(13)}));
     });
     run.stmt(1240, [&] { payroll->write(record); });
   }

@@ -23,6 +23,15 @@ void TextBuffer::flush() {
   out.swap(pending_);
   file_->write(out);
   file_->flush();
+  // The next lines fill the same room again.
+  out.clear();
+  if (pending_.empty()) pending_.swap(out);
+}
+
+void TextBuffer::write_line(std::string_view line) {
+  pending_ += line;
+  pending_ += "\r\n";
+  if (pending_.size() >= kLimit) flush();
 }
 
 }  // namespace kv::convert

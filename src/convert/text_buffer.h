@@ -20,6 +20,8 @@ class TextBuffer {
   TextBuffer& operator=(const TextBuffer&) = delete;
 
   void write(std::string_view bytes);
+  // The line and its CR LF.
+  void write_line(std::string_view line);
   void flush();
 
  private:

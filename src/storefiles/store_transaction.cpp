@@ -237,7 +237,7 @@ StoreTransaction::StoreTransaction(FileSystem& inner, std::string data_dir, std:
   marker_ = inner_.resolve(transaction_marker_path(data_dir_, store_ext_), PathMode::Suite);
 }
 
-StoreTransaction::Copy* StoreTransaction::copy_of(const std::string& path, PathMode mode) {
+StoreTransaction::Copy* StoreTransaction::copy_of(const std::string& path, PathMode mode, Use use) {
   if (store_ext_.empty()) return nullptr;
   // A job names the same few files again and again: each is looked up on
   // the disk once.
@@ -253,10 +253,10 @@ StoreTransaction::Copy* StoreTransaction::copy_of(const std::string& path, PathM
     known = store_names_.emplace(key, name).first;
   }
   if (known->second.empty()) return nullptr;
-  return &load(known->second, data_dir_ + known->second);
+  return &load(known->second, data_dir_ + known->second, use);
 }
 
-StoreTransaction::Copy& StoreTransaction::load(const std::string& name, const std::string& real) {
+StoreTransaction::Copy& StoreTransaction::load(const std::string& name, const std::string& real, Use use) {
   auto it = copies_.find(name);
   if (it != copies_.end()) return it->second;
   Copy copy;
@@ -278,17 +278,20 @@ StoreTransaction::Copy& StoreTransaction::load(const std::string& name, const st
       if (auto content = inner_.read_file(real, PathMode::Exact)) {
         copy.was_there = copy.there = true;
         copy.original = std::move(*content);
-        *copy.bytes = copy.original;
+        if (use == Use::contents) *copy.bytes = copy.original;
       }
       break;
   }
   return copies_.emplace(name, std::move(copy)).first->second;
 }
 
-void StoreTransaction::commit() {
+std::vector<StoreTransaction::Copy*> StoreTransaction::put_in_place() {
   TransactionList list{program_, {}, {}};
+  std::vector<Copy*> changed;
   for (auto& [name, copy] : copies_) {
-    if (copy.changed()) (copy.there ? list.put : list.drop).push_back(name);
+    if (!copy.changed()) continue;
+    (copy.there ? list.put : list.drop).push_back(name);
+    changed.push_back(&copy);
   }
   if (!list.put.empty() || !list.drop.empty()) {
     // The marker goes in whole or not at all (a cut one would stop the
@@ -316,10 +319,20 @@ void StoreTransaction::commit() {
     inner_.sync_directory(marker_, PathMode::Exact);
     inner_.remove(marker_, PathMode::Exact);
   }
-  for (auto& [name, copy] : copies_) {
-    copy.was_there = copy.there;
-    copy.original = copy.there ? *copy.bytes : std::string();
+  return changed;
+}
+
+void StoreTransaction::commit() {
+  // An unchanged copy already holds what is on the disk.
+  for (Copy* copy : put_in_place()) {
+    copy->was_there = copy->there;
+    copy->original = copy->there ? *copy->bytes : std::string();
   }
+}
+
+void StoreTransaction::commit_last() {
+  put_in_place();
+  copies_.clear();
 }
 
 void StoreTransaction::refuse_oversized(const Copy& copy) {
@@ -364,11 +377,13 @@ std::unique_ptr<platform::RecordFile> StoreTransaction::open_records(const std::
 }
 
 std::unique_ptr<platform::TextWriter> StoreTransaction::open_output(const std::string& path, PathMode mode) {
-  Copy* copy = copy_of(path, mode);
+  Copy* copy = copy_of(path, mode, Use::overwrite);
   if (!copy) return inner_.open_output(path, mode);
   copy->oversized = false;
   copy->there = true;
   copy->bytes->clear();
+  // A file written anew is mostly about as long as it was: room for that at once.
+  copy->bytes->reserve(copy->original.size());
   return std::make_unique<platform::MemoryTextWriter>(copy->bytes);
 }
 
@@ -397,7 +412,7 @@ std::optional<std::string> StoreTransaction::read_file(const std::string& path, 
 }
 
 void StoreTransaction::replace_file(const std::string& path, std::string_view content, PathMode mode) {
-  Copy* copy = copy_of(path, mode);
+  Copy* copy = copy_of(path, mode, Use::overwrite);
   if (!copy) return inner_.replace_file(path, content, mode);
   // A new file under the name: what has the old one open keeps it.
   copy->oversized = false;
@@ -406,12 +421,12 @@ void StoreTransaction::replace_file(const std::string& path, std::string_view co
 }
 
 void StoreTransaction::replace_name(const std::string& path, std::string_view content, PathMode mode) {
-  if (!copy_of(path, mode)) return inner_.replace_name(path, content, mode);
+  if (!copy_of(path, mode, Use::overwrite)) return inner_.replace_name(path, content, mode);
   replace_file(path, content, mode);
 }
 
 void StoreTransaction::write_synced(const std::string& path, std::string_view content, PathMode mode) {
-  if (!copy_of(path, mode)) return inner_.write_synced(path, content, mode);
+  if (!copy_of(path, mode, Use::overwrite)) return inner_.write_synced(path, content, mode);
   replace_file(path, content, mode);  // on the disk with the commit
 }
 
@@ -426,7 +441,7 @@ platform::FileSystem::Kind StoreTransaction::kind(const std::string& path, PathM
 }
 
 void StoreTransaction::remove(const std::string& path, PathMode mode) {
-  Copy* copy = copy_of(path, mode);
+  Copy* copy = copy_of(path, mode, Use::overwrite);
   if (!copy) return inner_.remove(path, mode);
   if (!copy->there) throw RunError(kFileNotFound, path);
   copy->there = false;
@@ -435,7 +450,7 @@ void StoreTransaction::remove(const std::string& path, PathMode mode) {
 }
 
 void StoreTransaction::rename(const std::string& from, const std::string& to, PathMode mode) {
-  if (!copy_of(from, mode) && !copy_of(to, mode)) return inner_.rename(from, to, mode);
+  if (!copy_of(from, mode) && !copy_of(to, mode, Use::overwrite)) return inner_.rename(from, to, mode);
   const auto content = read_file(from, mode);
   if (!content) throw RunError(kFileNotFound, from);
   replace_file(to, *content, mode);

@@ -82,6 +82,9 @@ class StoreTransaction : public platform::FileSystem {
   // nothing changed. Afterwards the transaction starts afresh from what is
   // now on the disk, so that a job of several passes commits each.
   void commit();
+  // The same for a job's last commit: the copies are let go instead of
+  // being kept as the new state (a file asked for afterwards is read anew).
+  void commit_last();
   // Forgets every change (the store stays as it was).
   void discard();
 
@@ -129,10 +132,16 @@ class StoreTransaction : public platform::FileSystem {
     bool changed() const { return there != was_there || (there && *bytes != original); }
   };
 
+  // What the job does with a copy it asks for: works on its contents, or
+  // puts new contents in their place (then the file is read only to see
+  // whether it changed, and never copied for the job).
+  enum class Use { contents, overwrite };
   // The copy of the store file a path names, read on first use; nullptr
   // when the path is not one of the store's files.
-  Copy* copy_of(const std::string& path, platform::PathMode mode);
-  Copy& load(const std::string& name, const std::string& real);
+  Copy* copy_of(const std::string& path, platform::PathMode mode, Use use = Use::contents);
+  Copy& load(const std::string& name, const std::string& real, Use use);
+  // Steps 1-3 of the commit; gives the copies it put in place or dropped.
+  std::vector<Copy*> put_in_place();
   static void refuse_oversized(const Copy& copy);
 
   platform::FileSystem& inner_;

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "base/compiled_picture.h"
 #include "base/run_error.h"
 #include "storefiles/mbf.h"
 #include "support/error_number.h"
@@ -67,6 +68,19 @@ TEST_P(PictureVectors, Output) {
   EXPECT_EQ(format_picture(row.at("picture"), args), row.at("output"));
 }
 
+TEST_P(PictureVectors, CompiledPictureGivesTheSame) {
+  const TsvRow& row = GetParam();
+  const auto args = parse_args(row.at("args_hex"));
+  const CompiledPicture picture(row.at("picture"));
+  const int error = test::error_number(row.at("err"));
+  if (error != 0) {
+    EXPECT_EQ(error_number_of([&] { (void)picture.format(args); }), error);
+    return;
+  }
+  EXPECT_EQ(picture.format(args), row.at("output"));
+  EXPECT_EQ(picture.format(args), row.at("output")) << "used a second time";
+}
+
 INSTANTIATE_TEST_SUITE_P(Reference, PictureVectors, ::testing::ValuesIn(test::vector_rows("using.tsv")));
 
 struct PictureCase {
@@ -81,6 +95,10 @@ void PrintTo(const PictureCase& c, std::ostream* os) { *os << "[" << c.picture <
 class PictureRules : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureRules, Output) { EXPECT_EQ(format_picture(GetParam().picture, GetParam().args), GetParam().output); }
+
+TEST_P(PictureRules, CompiledOutput) {
+  EXPECT_EQ(CompiledPicture(GetParam().picture).format(GetParam().args), GetParam().output);
+}
 
 INSTANTIATE_TEST_SUITE_P(Rules, PictureRules,
                          ::testing::Values(
@@ -128,6 +146,29 @@ TEST(PictureErrors, TypeMismatchBothWays) {
   for (const auto& [picture, arg] : cases) {
     EXPECT_EQ(error_number_of([&] { (void)format_picture(picture, {arg}); }), kTypeMismatch) << picture;
   }
+}
+
+// One compiled picture formats value after value as format_picture does each
+// time: rounding, carries, overflow behind "%", signs, fills and separators.
+TEST(CompiledPicture, ReusedOverManyValuesGivesWhatFormatPictureGives) {
+  const char* pictures[] = {" Beginning ####.##", "#.##",  "**##.#", "#,###.##", "+###", "##.#-", "$$#.##",
+                            "##.##^^^^",          "[##]_#"};
+  const float values[] = {0.0F,    0.005F,   -0.005F, 0.125F,  2.675F, -1.5F,  9.995F,
+                          99.995F, 9999.99F, 1234.5F, -999.0F, 1e10F,  -3e-7F, 123456.7F};
+  for (const char* text : pictures) {
+    const CompiledPicture picture(text);
+    for (const float value : values) {
+      EXPECT_EQ(picture.format(value), format_picture(text, {value})) << text << " " << value;
+      EXPECT_EQ(picture.format({value, static_cast<double>(value)}), format_picture(text, {value, double{value}}))
+          << text << " " << value;
+    }
+  }
+}
+
+TEST(CompiledPicture, ErrorsAsFormatPicture) {
+  EXPECT_EQ(error_number_of([] { (void)CompiledPicture("TOTAL").format(1.0F); }), kIllegalFunctionCall);
+  EXPECT_EQ(error_number_of([] { (void)CompiledPicture("& ##").format(1.0F); }), kTypeMismatch);
+  EXPECT_EQ(error_number_of([] { (void)CompiledPicture("##").format({std::string("1")}); }), kTypeMismatch);
 }
 
 }  // namespace

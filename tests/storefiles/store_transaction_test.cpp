@@ -74,6 +74,26 @@ TEST(StoreTransaction, EachFileIsReadOnceAndWrittenOnceOnlyWhenItChanged) {
   EXPECT_EQ(disk.synced_writes(), 2);  // KVDPOS's hold file and the marker
 }
 
+// A commit keeps the committed files as the new state in memory; the last
+// one lets them go. Either way a later change commits against what is now on
+// the disk, and a file put back as it was is not written again.
+TEST(StoreTransaction, ALaterPassCommitsAgainstTheFilesNowInPlace) {
+  for (const bool last : {false, true}) {
+    testing::MemoryFileSystem memory;
+    memory.set("d/KVDPOS.005", "old pos");
+    testing::CountingFileSystem disk(memory);
+    StoreTransaction tx(disk, "d/", "005", "kv0test");
+    tx.replace_file("d/KVDPOS.005", "new pos");
+    last ? tx.commit_last() : tx.commit();
+    EXPECT_EQ(*memory.get("d/KVDPOS.005"), "new pos") << last;
+    EXPECT_EQ(*tx.read_file("d/KVDPOS.005"), "new pos") << last;
+    tx.replace_file("d/KVDPOS.005", "new pos");  // the same bytes again
+    tx.commit();
+    EXPECT_EQ(disk.synced_writes(), 2) << last;  // only the first commit's hold file and marker
+    EXPECT_EQ(disk.whole_reads(), last ? 2 : 1) << last;
+  }
+}
+
 TEST(StoreTransaction, ADiscardedJobLeavesTheStoreAsItWas) {
   testing::MemoryFileSystem disk;
   disk.set("d/KVDPOS.005", "old");
