@@ -18,12 +18,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "byte_floor.h"
 #include "convert/convert_job.h"
@@ -253,34 +255,59 @@ class ConversionProcess {
 };
 
 // Per iteration one conversion in process and one as a process, on the same
-// store; the time is the process run's, the counters give both and their
-// ratio (aim: at most 1.2), in wall time and in CPU time (user and system:
-// what the load of a shared machine does not stretch).
+// store; the time is the process run's, the
+// counters give both and their ratio (aim: at most 1.2), in wall time and in
+// CPU time (user and system: what the load of a shared machine does not
+// stretch), as the ratio of the means and as the median of each round's
+// ratio (a round the shared machine stretched on one side moves the mean,
+// not the median).
 void BM_ConversionAsProcessBesideInProcess(benchmark::State& state) {
   Store store;
   store.convert();
   ConversionProcess process(store);
   double in_process = 0, as_process = 0, in_process_cpu = 0, as_process_cpu = 0;
+  std::vector<double> round_ratios, round_cpu_ratios;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    const double cpu_before = own_cpu_seconds();
-    store.convert();
-    in_process_cpu += own_cpu_seconds() - cpu_before;
-    in_process += seconds_since(start);
-    process.prepare();
-    start = std::chrono::steady_clock::now();
-    as_process_cpu += process.run();
-    const double seconds = seconds_since(start);
-    as_process += seconds;
-    state.SetIterationTime(seconds);
+    double in_wall = 0, in_cpu = 0, as_wall = 0, as_cpu = 0;
+    auto run_in_process = [&] {
+      const auto start = std::chrono::steady_clock::now();
+      const double cpu_before = own_cpu_seconds();
+      store.convert();
+      in_cpu = own_cpu_seconds() - cpu_before;
+      in_wall = seconds_since(start);
+    };
+    auto run_as_process = [&] {
+      process.prepare();
+      const auto start = std::chrono::steady_clock::now();
+      as_cpu = process.run();
+      as_wall = seconds_since(start);
+    };
+    // Each follows the other: the in-process run always comes after a
+    // process, the process always after an in-process run.
+    run_in_process();
+    run_as_process();
+    in_process += in_wall;
+    in_process_cpu += in_cpu;
+    as_process += as_wall;
+    as_process_cpu += as_cpu;
+    round_ratios.push_back(as_wall / in_wall);
+    if (in_cpu > 0) round_cpu_ratios.push_back(as_cpu / in_cpu);
+    state.SetIterationTime(as_wall);
   }
+  auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   const double runs = static_cast<double>(state.iterations());
   state.counters["in_process_ms"] = 1000 * in_process / runs;
   state.counters["as_process_ms"] = 1000 * as_process / runs;
   state.counters["ratio"] = as_process / in_process;
+  state.counters["median_ratio"] = median(round_ratios);
   state.counters["in_process_cpu_ms"] = 1000 * in_process_cpu / runs;
   state.counters["as_process_cpu_ms"] = 1000 * as_process_cpu / runs;
   state.counters["cpu_ratio"] = as_process_cpu / in_process_cpu;
+  state.counters["median_cpu_ratio"] = median(round_cpu_ratios);
   state.counters["transcript_KB"] = process.transcript_kb();
 }
 BENCHMARK(BM_ConversionAsProcessBesideInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);

@@ -153,8 +153,10 @@ void ConvertJob::body() {
 }
 
 int convert_main(int argc, char** argv) {
-  // The run rebuilds whole store files of up to 380 KB, several times over.
-  platform::keep_freed_memory();
+  // The run rebuilds whole store files of up to 380 KB, several times over;
+  // at the capacity limits its heap peaks at about 2.5 MB.
+  constexpr std::size_t kExpectedHeap = 3 * 1024 * 1024;
+  platform::keep_freed_memory(kExpectedHeap);
   return job_main(argc, argv, {kProgramName, "register table conversion (table 5 listing with run state 0)", kVersion},
                   [](platform::Env& env, Block& block) {
                     ConvertJob job(env, block);

@@ -1,6 +1,8 @@
 // How a short job that allocates and frees big buffers keeps its memory.
 #pragma once
 
+#include <cstddef>
+
 namespace kv::platform {
 
 // Freed memory stays with the process for the next allocation: big buffers
@@ -9,6 +11,11 @@ namespace kv::platform {
 // files of a few hundred kilobytes otherwise maps, faults in, zeroes and
 // unmaps the same sizes again and again (a conversion: about 2 ms). Its
 // peak stays what it was; only a process that ends soon should ask.
-void keep_freed_memory();
+//
+// The first `expected_heap` bytes of heap are made present at once (in
+// huge pages where the system gives them on request): a fresh process
+// otherwise takes a fault for every page it touches first, about a
+// thousandth of a second for every 300 pages.
+void keep_freed_memory(std::size_t expected_heap);
 
 }  // namespace kv::platform
