@@ -3,6 +3,8 @@
 #include "platform/console/cp437.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -35,7 +37,49 @@ constexpr std::array<const char*, 256> kGlyphs = {
 
 std::string_view cp437_to_utf8(std::uint8_t ch) { return kGlyphs[ch]; }
 
+namespace {
+
+// Whether none of the eight bytes of `word` is below 0x20, 0x7F or above it:
+// the bit-parallel tests for a byte below a value and for a zero byte.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+bool printable_ascii_word(std::uint64_t word) {
+  const std::uint64_t below_space = (word - 0x20 * kOnes) & ~word & kHighBits;
+  const std::uint64_t del = word ^ (0x7F * kOnes);
+  const std::uint64_t is_del = (del - kOnes) & ~del & kHighBits;
+  return ((word & kHighBits) | below_space | is_del) == 0;
+}
+
+bool printable_ascii_byte(char c) {
+  const auto ch = static_cast<std::uint8_t>(c);
+  return ch >= 0x20 && ch < 0x7F;
+}
+
+// Most prints are printable ASCII through and through: eight bytes at a
+// time, the last eight read again where the text is not a multiple of them.
+bool printable_ascii(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  if (n < 8) {
+    for (char c : bytes)
+      if (!printable_ascii_byte(c)) return false;
+    return true;
+  }
+  std::uint64_t word;
+  for (std::size_t at = 0; at + 8 <= n; at += 8) {
+    std::memcpy(&word, bytes.data() + at, 8);
+    if (!printable_ascii_word(word)) return false;
+  }
+  std::memcpy(&word, bytes.data() + n - 8, 8);
+  return printable_ascii_word(word);
+}
+
+}  // namespace
+
 void append_cp437_as_utf8(std::string& out, std::string_view bytes) {
+  if (printable_ascii(bytes)) {
+    out.append(bytes);
+    return;
+  }
   // Printable ASCII (0x20-0x7E) is its own glyph: copied in runs.
   std::size_t run = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {

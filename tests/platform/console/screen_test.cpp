@@ -187,6 +187,18 @@ TEST(Cp437, EveryByteHasOneGlyphAndTheWayBackFindsIt) {
   EXPECT_EQ(cp437_text_to_utf8(every + "tail"), glyphs + "tail");
   EXPECT_EQ(cp437_text_to_utf8("plain"), "plain");
   EXPECT_EQ(cp437_text_to_utf8(""), "");
+  // Plain text is told apart eight bytes at a time: a byte with a glyph of
+  // its own is found at every place of texts of every length around that.
+  for (std::size_t length = 1; length <= 17; ++length)
+    for (std::size_t at = 0; at < length; ++at)
+      for (const int b : {0x00, 0x1F, 0x7F, 0x80, 0xB3, 0xFF}) {
+        std::string text(length, 'A');
+        text[at] = static_cast<char>(b);
+        std::string expected(length, 'A');
+        expected.replace(at, 1, cp437_to_utf8(static_cast<std::uint8_t>(b)));
+        EXPECT_EQ(cp437_text_to_utf8(text), expected) << "length " << length << ", byte " << b << " at " << at;
+      }
+  EXPECT_EQ(cp437_text_to_utf8(" ~~ ~ ~ ~ ~ ~ ~"), " ~~ ~ ~ ~ ~ ~ ~");  // 0x20 and 0x7E are plain
 }
 
 }  // namespace
