@@ -258,7 +258,14 @@ StoreTransaction::Copy* StoreTransaction::copy_of(const std::string& path, PathM
 
 StoreTransaction::Copy& StoreTransaction::load(const std::string& name, const std::string& real, Use use) {
   auto it = copies_.find(name);
-  if (it != copies_.end()) return it->second;
+  if (it != copies_.end()) {
+    Copy& known = it->second;
+    if (use == Use::contents && !known.bytes_current) {
+      *known.bytes = known.original;
+      known.bytes_current = true;
+    }
+    return known;
+  }
   Copy copy;
   copy.real = real;
   switch (inner_.kind(real, PathMode::Exact)) {
@@ -278,7 +285,10 @@ StoreTransaction::Copy& StoreTransaction::load(const std::string& name, const st
       if (auto content = inner_.read_file(real, PathMode::Exact)) {
         copy.was_there = copy.there = true;
         copy.original = std::move(*content);
-        if (use == Use::contents) *copy.bytes = copy.original;
+        if (use == Use::contents)
+          *copy.bytes = copy.original;
+        else
+          copy.bytes_current = false;
       }
       break;
   }
@@ -382,6 +392,7 @@ std::unique_ptr<platform::TextWriter> StoreTransaction::open_output(const std::s
   copy->oversized = false;
   copy->there = true;
   copy->bytes->clear();
+  copy->bytes_current = true;
   // A file written anew is mostly about as long as it was: room for that at once.
   copy->bytes->reserve(copy->original.size());
   return std::make_unique<platform::MemoryTextWriter>(copy->bytes);
@@ -417,6 +428,7 @@ void StoreTransaction::replace_file(const std::string& path, std::string_view co
   // A new file under the name: what has the old one open keeps it.
   copy->oversized = false;
   copy->bytes = std::make_shared<std::string>(content);
+  copy->bytes_current = true;
   copy->there = true;
 }
 
@@ -447,6 +459,7 @@ void StoreTransaction::remove(const std::string& path, PathMode mode) {
   copy->there = false;
   copy->oversized = false;
   copy->bytes = std::make_shared<std::string>();
+  copy->bytes_current = true;
 }
 
 void StoreTransaction::rename(const std::string& from, const std::string& to, PathMode mode) {

@@ -129,7 +129,11 @@ class StoreTransaction : public platform::FileSystem {
     // for their capacity; nothing may write it.
     bool oversized = false;
     std::shared_ptr<std::string> bytes = std::make_shared<std::string>();
-    bool changed() const { return there != was_there || (there && *bytes != original); }
+    // `bytes` are what the job sees: false for a file asked for only to be
+    // written over, until it is (a write that failed on the way changes
+    // nothing, and a later read gets the file's contents).
+    bool bytes_current = true;
+    bool changed() const { return there != was_there || (there && bytes_current && *bytes != original); }
   };
 
   // What the job does with a copy it asks for: works on its contents, or

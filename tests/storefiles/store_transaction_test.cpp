@@ -94,6 +94,22 @@ TEST(StoreTransaction, ALaterPassCommitsAgainstTheFilesNowInPlace) {
   }
 }
 
+// A rename onto a store file whose source is not there fails: the file it
+// would have written over stays as it was, to the job and on the disk.
+TEST(StoreTransaction, AWriteOverAFileThatFailsOnTheWayChangesNothing) {
+  testing::MemoryFileSystem disk;
+  disk.set("d/KVDPOS.005", "old pos");
+  StoreTransaction tx(disk, "d/", "005", "kv0test");
+  EXPECT_EQ(testing::error_number_of([&] { tx.rename("d/NOSUCH", "d/KVDPOS.005"); }), kFileNotFound);
+  EXPECT_EQ(*tx.read_file("d/KVDPOS.005"), "old pos");
+  tx.commit();
+  EXPECT_EQ(*disk.get("d/KVDPOS.005"), "old pos");
+  StoreTransaction fresh(disk, "d/", "005", "kv0test");
+  EXPECT_EQ(testing::error_number_of([&] { fresh.rename("d/NOSUCH", "d/KVDPOS.005"); }), kFileNotFound);
+  fresh.commit();  // nothing read since: nothing to write either
+  EXPECT_EQ(*disk.get("d/KVDPOS.005"), "old pos");
+}
+
 TEST(StoreTransaction, ADiscardedJobLeavesTheStoreAsItWas) {
   testing::MemoryFileSystem disk;
   disk.set("d/KVDPOS.005", "old");
