@@ -7,6 +7,7 @@
 #include "calendar/year_pivot.h"
 #include "frame/block_file.h"
 #include "platform/files/file_kind.h"
+#include "platform/files/path_match.h"
 
 namespace kv::night {
 namespace {
@@ -19,11 +20,6 @@ int days_in_month(int year, int month) {
 
 std::string lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -184,7 +180,7 @@ class Check {
     std::map<std::string, int> first_with;
     for (int store : out_.stores) {
       const std::string& ext = out_.installation.store_table[static_cast<std::size_t>(store)][7];
-      const auto [it, fresh] = first_with.emplace(upper(ext), store);
+      const auto [it, fresh] = first_with.emplace(platform::upper_case(ext), store);
       if (fresh) continue;
       const std::string s = std::to_string(store);
       out_.faults.push_back({config_.block_path, block_line(store, 7), "store_table[" + s + "][7]", ext,

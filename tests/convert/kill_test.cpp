@@ -112,10 +112,7 @@ TEST_F(KillTest, AKillAtAnyWriteLeavesTheStoreBeforeOrAfterAndARerunCountsOnce) 
   const Files after = snapshot(clean);
   ASSERT_FALSE(after == before_);
   // The writes of the run itself: all but the hand-off's block file.
-  std::int64_t writes = 0;
-  for (std::size_t i = 0; i < counting.writes().size(); ++i) {
-    if (counting.writes()[i] != fake.env.block_path) writes = static_cast<std::int64_t>(i + 1);
-  }
+  const std::int64_t writes = counting.writes_up_to_the_last_but(fake.env.block_path);
   ASSERT_GT(writes, 10);
 
   for (std::int64_t n = 1; n <= writes; ++n) {

@@ -71,13 +71,8 @@ Books books_of(const Installation& site, const std::string& ext) {
   return out;
 }
 
-class NightBooksProcess : public ::testing::Test {
+class NightBooksProcess : public testing::RealJobsNightTest {
  protected:
-  void SetUp() override {
-    for (const char* program : {"kv0pncr3", "kv0dncr3", "kv0dque", "regsim", "kvpollset", "kvstoreday", "kv0fin4",
-                                "kv0close", "kvcalendar", "kvfinsetup"})
-      if (access(bin_path(program).c_str(), X_OK) != 0) GTEST_SKIP() << program << " not built";
-  }
   std::unique_ptr<testing::RegsimServer> register_with(const std::string& net) {
     return std::make_unique<testing::RegsimServer>(
         fake.dir(), "reg" + std::to_string(++registers_),
@@ -90,7 +85,6 @@ class NightBooksProcess : public ::testing::Test {
     site.write_settings({line->url()}, "", false);
     return testing::run_process(site.argv(), site.root(), {{"KV_NOW", now}}, 280);
   }
-  testing::FakeEnv fake;
   int registers_ = 0;
 };
 
@@ -187,9 +181,7 @@ TEST_F(NightBooksProcess, ACalendarPastTheTradingDayIsNotPostedAndTheNightSaysWh
 TEST_F(NightBooksProcess, OfTwoNightsStartedAtOnceOneRunsTheOtherIsRefusedAndTheSameNightWaitsSayingSo) {
   Installation site(fake.path("site/"));
   site.add_store(1);
-  testing::RegsimServer line(
-      fake.dir(), "line1",
-      {"--mode", "direct", "--scale", "50", "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"});
+  testing::RegsimServer line(fake.dir(), "line1", register_options());
   site.write_settings({line.url()});
   // The other night: another night_dir and another poll date.
   site.write_settings({line.url()}, "poll_date = 0105\n", true, "other.conf", "other-night");
@@ -250,21 +242,14 @@ TEST_F(NightBooksProcess, AJobThatFailsBesidePollsIsItsStoresAloneAndSaysWhy) {
   testing::RegsimServer slow(
       fake.dir(), "slow",
       {"--mode", "direct", "--scale", "5", "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"});
-  testing::RegsimServer fast(
-      fake.dir(), "fast",
-      {"--mode", "direct", "--scale", "50", "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"});
+  testing::RegsimServer fast(fake.dir(), "fast", register_options());
   site.write_settings({slow.url(), fast.url()}, "jobs = KV0PNCR3 KV0DNCR3 KV0CLOSE\nstore_lines = 1:1 2:2\n");
   const auto result = site.run_night();
   EXPECT_EQ(result.status, 1) << result.out << result.err;
   const std::string state = site.file(site.night_dir() + "state.log");
   // Store 2's close ended while store 1's call was still under way.
   EXPECT_LT(state.find("store 2 KV0CLOSE failed"), state.find("store 1 KV0PNCR3 call 1 done")) << state;
-  std::istringstream summary(site.file(site.night_dir() + "summary.txt"));
-  std::map<int, std::string> rows;
-  for (std::string row; std::getline(summary, row);) {
-    int store = 0;
-    if (std::istringstream(row) >> store) rows[store] = row;
-  }
+  auto rows = testing::summary_rows(site.file(site.night_dir() + "summary.txt"));
   EXPECT_THAT(rows[1], HasSubstr("done  finished"));
   EXPECT_THAT(rows[2], HasSubstr("not finished: KV0CLOSE error 5 (Illegal function call) at line 400"));
   EXPECT_THAT(rows[2], HasSubstr("FINANCIAL PERIODS TABLE NOT CORRECT FOR STORE 002 - NO CLOSE"));

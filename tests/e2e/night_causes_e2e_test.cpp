@@ -25,6 +25,7 @@ using testing::bin_path;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::Installation;
+using testing::summary_rows;
 
 // The lines of `text` that hold `what`.
 std::string lines_with(const std::string& text, const std::string& what) {
@@ -33,16 +34,6 @@ std::string lines_with(const std::string& text, const std::string& what) {
   for (std::string line; std::getline(in, line);)
     if (line.find(what) != std::string::npos) out += line + "\n";
   return out;
-}
-
-std::map<int, std::string> summary_rows(const std::string& summary) {
-  std::istringstream in(summary);
-  std::map<int, std::string> rows;
-  for (std::string row; std::getline(in, row);) {
-    int store = 0;
-    if (std::istringstream(row) >> store) rows[store] = row;
-  }
-  return rows;
 }
 
 // Every file a text names: the suite's own (KVDELOG, KVDCOMX, KVD055.003,
@@ -62,13 +53,8 @@ std::string html(const std::string& text) {
   return out;
 }
 
-class NightCausesProcess : public ::testing::Test {
+class NightCausesProcess : public testing::RealJobsNightTest {
  protected:
-  void SetUp() override {
-    for (const char* program : {"kv0pncr3", "kv0dncr3", "kv0dque", "regsim", "kvpollset", "kvstoreday", "kv0fin4",
-                                "kv0close", "kvcalendar", "kvfinsetup"})
-      if (access(bin_path(program).c_str(), X_OK) != 0) GTEST_SKIP() << program << " not built";
-  }
   testing::ProcessResult night(Installation& site) {
     auto env = site.env();
     env["KV_SYSLOG"] = site.root() + "syslog.txt";
@@ -98,16 +84,13 @@ class NightCausesProcess : public ::testing::Test {
       }
     }
   }
-  testing::FakeEnv fake;
 };
 
 TEST_F(NightCausesProcess, EachStoresCauseIsInItsRowTheStateLogItsSystemLogLineAndItsPage) {
   Installation site(fake.path("site/"), true);
   for (int store : {1, 2, 3}) site.add_store(store);
   std::filesystem::remove(site.root() + "data/KVDFIN.002");  // store 2's close cannot use its calendar
-  testing::RegsimServer line(
-      fake.dir(), "line1",
-      {"--mode", "direct", "--scale", "50", "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"});
+  testing::RegsimServer line(fake.dir(), "line1", register_options());
   // Store 3 is wired to a port no one listens on.
   site.write_settings({line.url(), "rfc2217://127.0.0.1:1"},
                       "jobs = KV0PNCR3 KV0DNCR3 KV0CLOSE\nstore_lines = 1:1 2:1 3:2\n");
@@ -137,9 +120,7 @@ TEST_F(NightCausesProcess, EachStoresCauseIsInItsRowTheStateLogItsSystemLogLineA
 TEST_F(NightCausesProcess, AProgramGoneMidNightIsNamedAndTheNightPrintedAgainTellsTheSystemLogNothingTwice) {
   Installation site(fake.path("site/"));
   site.add_store(1);
-  testing::RegsimServer line(
-      fake.dir(), "line1",
-      {"--mode", "direct", "--scale", "50", "--tables", std::string(KV_SOURCE_DIR) + "/demo/store-day.txt"});
+  testing::RegsimServer line(fake.dir(), "line1", register_options());
   site.write_settings({line.url()});
   // The internal totals' stand-in takes the close away before it is started.
   std::ofstream(site.root() + "bin/kv0int") << "#!/bin/sh\n"

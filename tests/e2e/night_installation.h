@@ -223,4 +223,27 @@ class RealNightTest : public ::testing::Test {
   FakeEnv fake;
 };
 
+// The same with the suite's later jobs built too: the posting, the close
+// and their set-up tools.
+class RealJobsNightTest : public RealNightTest {
+ protected:
+  void SetUp() override {
+    RealNightTest::SetUp();
+    if (IsSkipped()) return;
+    for (const char* program : {"kv0fin4", "kv0close", "kvcalendar", "kvfinsetup"})
+      if (access(bin_path(program).c_str(), X_OK) != 0) GTEST_SKIP() << program << " not built";
+  }
+};
+
+// The rows of a night's summary by their store number.
+inline std::map<int, std::string> summary_rows(const std::string& summary) {
+  std::istringstream in(summary);
+  std::map<int, std::string> rows;
+  for (std::string row; std::getline(in, row);) {
+    int store = 0;
+    if (std::istringstream(row) >> store) rows[store] = row;
+  }
+  return rows;
+}
+
 }  // namespace kv::testing

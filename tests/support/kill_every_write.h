@@ -55,10 +55,7 @@ inline void expect_before_or_after_at_every_kill(FakeEnv& fake, const std::strin
   run();
   const FileMap after = store_of(clean);
   ASSERT_NE(before, after);
-  std::int64_t writes = 0;
-  for (std::size_t i = 0; i < counting.writes().size(); ++i) {
-    if (counting.writes()[i] != fake.env.block_path) writes = static_cast<std::int64_t>(i + 1);
-  }
+  const std::int64_t writes = counting.writes_up_to_the_last_but(fake.env.block_path);
   ASSERT_GT(writes, 2);
 
   for (std::int64_t n = 1; n <= writes; ++n) {

@@ -26,6 +26,14 @@ class KillingFileSystem : public FileSystemWrapper {
 
   // Paths of the writes asked for, in order (the killing one included).
   const std::vector<std::string>& writes() const { return writes_; }
+  // How many writes up to the last one that is not to `except` (a job's
+  // hand-off block, written after its work): the kill points of the work.
+  std::int64_t writes_up_to_the_last_but(const std::string& except) const {
+    std::int64_t last = 0;
+    for (std::size_t i = 0; i < writes_.size(); ++i)
+      if (writes_[i] != except) last = static_cast<std::int64_t>(i + 1);
+    return last;
+  }
   bool killed() const { return killed_; }
 
   // True when the write may happen; throws at the kill point.
