@@ -1,6 +1,7 @@
 // The night of an installation: every store's chain of jobs run as a child
 // program, polls on up to as many lines at once as the night has, the other
-// jobs one at a time as soon as a store's poll is done, a second call at the
+// jobs of up to desk_jobs stores at once as soon as a store's poll is done
+// (each store's in their order), a second call at the
 // end for the stores whose first call failed, a state log that lets a
 // stopped night be started again, and a summary.
 //
