@@ -1,6 +1,7 @@
 // Which step of the night starts next: polls on every free line, first
 // calls before any second call, a store wired to its own port only there;
-// the other jobs of up to desk_jobs stores at once, in the order their stores became ready.
+// the other jobs of up to desk_jobs stores at once, in the order their
+// stores became ready.
 #pragma once
 
 #include <cstddef>
